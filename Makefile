@@ -1,0 +1,42 @@
+# The two set-up commands: `make play` and `make test`.
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: play test deps build-release build-debug build-asan test-asan bench check format clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build-release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+build-debug: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+
+play: build-release
+	./build/release/app/lootloop $(ARGS)
+
+test: build-debug
+	bash scripts/run-tests.sh build/debug
+
+build-asan: deps
+	LL_SANITIZERS=1 bash scripts/install-deps.sh
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+test-asan: build-asan
+	bash scripts/run-tests.sh build/asan
+
+bench: build-release
+	./build/release/bench/bench_crowd
+
+check: build-release
+	./build/release/app/lootloop --check
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

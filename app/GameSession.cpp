@@ -1,0 +1,91 @@
+#include "app/GameSession.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include "engine/assets/Assets.h"
+#include "engine/assets/SceneDump.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Prefs.h"
+
+namespace app {
+
+std::string DefaultAssetsDir() {
+    if (const char* e = std::getenv("LL_ASSETS_DIR"); e && *e) return e;
+    return LL_DEFAULT_ASSETS_DIR;
+}
+
+std::unique_ptr<GameSession> GameSession::Create(const GameOptions& options, std::string& error) {
+    std::unique_ptr<GameSession> s(new GameSession());
+    s->options_ = options;
+    engine::Log::SetQuiet(options.quiet);
+    if (!options.dataDir.empty() && !engine::Platform::SetDataDir(options.dataDir)) {
+        error = "cannot use data directory " + options.dataDir;
+        return nullptr;
+    }
+    engine::Platform::SetDataDir(engine::Platform::DataDir());
+    engine::Log::AddFileSink(engine::Platform::DataDir() + "/lootloop.log");
+    engine::Random::InitState(options.seed);
+    engine::Time::Reset();
+    engine::Platform::ResetRequests();
+    engine::Prefs::Load();
+    if (options.level) engine::Prefs::SetInt("CurrentLevelID", *options.level);
+    if (!s->LoadMainScene(error)) return nullptr;
+    return s;
+}
+
+bool GameSession::LoadMainScene(std::string& error) {
+    engine::Assets& assets = engine::Assets::Get();
+    if (assets.root() != options_.assetsDir) assets.SetRoot(options_.assetsDir);
+    assets.ClearProblems();
+    if (!assets.LoadDataAssets()) {
+        error = "the data assets have problems:";
+        for (auto& p : assets.problems()) error += "\n  " + p;
+        return false;
+    }
+    scene_.reset();
+    scene_ = std::make_unique<engine::Scene>();
+    if (!assets.LoadScene(*scene_, options_.scene)) {
+        error = "the scene \"" + options_.scene + "\" cannot be loaded:";
+        for (auto& p : assets.problems()) error += "\n  " + p;
+        return false;
+    }
+    return true;
+}
+
+GameSession::~GameSession() {
+    if (!shutDown_) Shutdown();
+}
+
+bool GameSession::Frame(float delta) {
+    if (beforeFrame) beforeFrame(frames_);
+    scene_->Step(delta);
+    ++frames_;
+    if (engine::Platform::TakeSceneReloadRequest()) {
+        std::string error;
+        if (!LoadMainScene(error)) {
+            engine::Log::Error(error);
+            return false;
+        }
+    }
+    return !engine::Platform::quitRequested();
+}
+
+bool GameSession::Shutdown() {
+    if (shutDown_) return true;
+    shutDown_ = true;
+    bool ok = true;
+    if (scene_) {
+        scene_->SendApplicationQuit();
+        if (!options_.dumpPath.empty() && !engine::WriteDump(*scene_, options_.dumpPath, {{"frames", frames_}})) {
+            engine::Log::Error("cannot write the dump to " + options_.dumpPath);
+            ok = false;
+        }
+        scene_.reset();
+    }
+    return ok;
+}
+
+}  // namespace app

@@ -1,0 +1,55 @@
+# ll_library(NAME DEPS a b ... PKGS x y ...)
+#   An object library of every .cpp in the calling folder. Component types register themselves
+#   from static initialisers, so executables must take every object file: they link the whole
+#   closure of our libraries directly (ll_link_whole), never through a static archive.
+#   DEPS are other ll_ libraries; PKGS are third-party targets.
+set(LL_WARNINGS -Wall -Wextra -Werror)
+set_property(GLOBAL PROPERTY LL_ALL_LIBS "")
+
+function(ll_library name)
+  cmake_parse_arguments(A "" "" "DEPS;PKGS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} OBJECT ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${LL_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_PKGS})
+  set_property(GLOBAL PROPERTY LL_DEPS_${name} "${A_DEPS}")
+  set_property(GLOBAL APPEND PROPERTY LL_ALL_LIBS ${name})
+endfunction()
+
+# The libraries named and everything they depend on, each once.
+function(ll_closure out)
+  set(result "")
+  set(todo ${ARGN})
+  while(todo)
+    list(POP_FRONT todo lib)
+    if(NOT lib IN_LIST result)
+      list(APPEND result ${lib})
+      get_property(deps GLOBAL PROPERTY LL_DEPS_${lib})
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# ll_link_whole(TARGET libs...): links every object of the libraries and their dependencies.
+function(ll_link_whole target)
+  ll_closure(libs ${ARGN})
+  foreach(lib ${libs})
+    target_link_libraries(${target} PRIVATE ${lib})
+  endforeach()
+endfunction()
+
+# ll_test(NAME LIBS ...): a GoogleTest binary of every .cpp in the calling folder.
+function(ll_test name)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${LL_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  ll_link_whole(${name} ${A_LIBS})
+  target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE LL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "LL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,569 @@
+#include "engine/assets/Assets.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fmt/format.h>
+#include <fstream>
+#include <sstream>
+#include "engine/core/Component.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+std::vector<Assets::Validator>& Validators() {
+    static std::vector<Assets::Validator> v;
+    return v;
+}
+}  // namespace
+
+json ReadJsonFile(const std::string& path, std::vector<std::string>& problems) {
+    std::ifstream in(path);
+    if (!in) {
+        problems.push_back(path + ": cannot open file");
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        problems.push_back(path + ": invalid JSON: " + e.what());
+        return nullptr;
+    }
+}
+
+// Resolution while one file is read: assets by name, templates by file name, and objects by
+// path from the file's root once the whole tree exists.
+class FileLoadContext : public LoadContext {
+public:
+    FileLoadContext(Assets& assets, std::string f) : assets_(assets) { file = std::move(f); }
+
+    Object* ResolveAsset(const std::string& name, const TypeInfo* expected) override {
+        DataAsset* a = assets_.FindAsset(name);
+        if (!a) {
+            Error("no data asset named \"" + name + "\"");
+            return nullptr;
+        }
+        if (expected) {
+            const TypeInfo* t = Registry::Get().Of(*a);
+            if (!t || !t->IsA(*expected)) {
+                Error("asset \"" + name + "\" is a " + (t ? t->name : "?") + ", not a " + expected->name);
+                return nullptr;
+            }
+        }
+        return a;
+    }
+
+    const GameObject* ResolveTemplate(const std::string& name) override {
+        const GameObject* t = assets_.Template(name);
+        if (!t) Error("no usable template named \"" + name + "\"");
+        return t;
+    }
+
+    void Defer(std::function<void(LoadContext&)> fixup) override { fixups_.push_back(std::move(fixup)); }
+
+    GameObject* ResolveObject(const std::string& path) override {
+        GameObject* g = root_ ? root_->Find(path) : nullptr;
+        if (!g) Error("no object at path \"" + path + "\"");
+        return g;
+    }
+
+    Component* ResolveComponent(const std::string& path, const TypeInfo* expected) override {
+        std::string objPath = path, typeName;
+        const auto colon = path.rfind(':');
+        if (colon != std::string::npos) {
+            objPath = path.substr(0, colon);
+            typeName = path.substr(colon + 1);
+        }
+        GameObject* g = root_ ? root_->Find(objPath) : nullptr;
+        if (!g) {
+            Error("no object at path \"" + objPath + "\"");
+            return nullptr;
+        }
+        const TypeInfo* want = typeName.empty() ? expected : Registry::Get().Find(typeName);
+        if (!want) {
+            Error(typeName.empty() ? "a component path needs \":Type\"" : "unknown component type \"" + typeName + "\"");
+            return nullptr;
+        }
+        for (auto& c : g->components()) {
+            const TypeInfo* t = Registry::Get().Of(*c);
+            if (t && t->IsA(*want)) {
+                if (expected && !t->IsA(*expected)) {
+                    Error("\"" + path + "\" is a " + t->name + ", not a " + expected->name);
+                    return nullptr;
+                }
+                return c.get();
+            }
+        }
+        Error("no " + want->name + " on \"" + objPath + "\"");
+        return nullptr;
+    }
+
+    void RunFixups(GameObject* root) {
+        root_ = root;
+        // Fixups may add fixups (none do today); run until empty.
+        while (!fixups_.empty()) {
+            auto list = std::move(fixups_);
+            fixups_.clear();
+            for (auto& f : list) f(*this);
+        }
+        objectPath.clear();
+        field.clear();
+    }
+
+private:
+    Assets& assets_;
+    GameObject* root_ = nullptr;
+    std::vector<std::function<void(LoadContext&)>> fixups_;
+};
+
+namespace {
+
+void CheckRange(const FieldInfo& f, const void* obj, LoadContext& ctx) {
+    if (!f.min && !f.max) return;
+    const json v = f.write(obj);
+    if (!v.is_number()) return;
+    const double d = v.get<double>();
+    if ((f.min && d < *f.min) || (f.max && d > *f.max)) {
+        ctx.Error(fmt::format("{} is outside {}..{}", d, f.min ? fmt::format("{}", *f.min) : "",
+                              f.max ? fmt::format("{}", *f.max) : ""));
+    }
+}
+
+// Reads the keys of `j` (except those in `skip`) into a registered object through its fields.
+void ReadFields(const TypeInfo& info, Object& obj, const json& j, LoadContext& ctx,
+                std::initializer_list<const char*> skip) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (std::any_of(skip.begin(), skip.end(), [&](const char* s) { return key == s; })) continue;
+        ctx.field = key;
+        const FieldInfo* f = info.FindField(key);
+        if (!f) {
+            ctx.Error("unknown field of " + info.name);
+            continue;
+        }
+        if (f->state) {
+            ctx.Error("run-time state of " + info.name + ", not an authored field");
+            continue;
+        }
+        f->read(&obj, it.value(), ctx);
+        CheckRange(*f, &obj, ctx);
+    }
+    ctx.field.clear();
+}
+
+Component* ReadComponent(GameObject& go, const json& c, LoadContext& ctx) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        ctx.field = "components";
+        ctx.Error("a component needs a \"type\" string");
+        ctx.field.clear();
+        return nullptr;
+    }
+    const std::string type = c["type"].get<std::string>();
+    const TypeInfo* info = Registry::Get().Find(type);
+    if (!info || info->kind != TypeKind::Component) {
+        ctx.field = "components";
+        ctx.Error("unknown component type \"" + type + "\"");
+        ctx.field.clear();
+        return nullptr;
+    }
+    if (info->abstract || !info->createObject) {
+        ctx.field = "components";
+        ctx.Error("component type \"" + type + "\" is abstract");
+        ctx.field.clear();
+        return nullptr;
+    }
+    auto* comp = static_cast<Component*>(info->createObject().release());
+    go.AddComponentObject(std::unique_ptr<Component>(comp));
+    const std::string savedPath = ctx.objectPath;
+    ctx.objectPath = savedPath + ":" + type;
+    if (c.contains("enabled")) {
+        if (c["enabled"].is_boolean())
+            comp->SetEnabledRaw(c["enabled"].get<bool>());
+        else {
+            ctx.field = "enabled";
+            ctx.Error("expected a boolean");
+        }
+    }
+    ReadFields(*info, *comp, c, ctx, {"type", "enabled"});
+    ctx.objectPath = savedPath;
+    return comp;
+}
+
+void ReadTransform(GameObject& go, const json& j, LoadContext& ctx) {
+    Transform& t = go.transform();
+    Vec3 p = t.localPosition(), s = t.localScale();
+    Quat r = t.localRotation();
+    if (j.contains("position")) {
+        ctx.field = "position";
+        FieldCodec<Vec3>::Read(p, j["position"], ctx);
+    }
+    if (j.contains("rotation")) {
+        ctx.field = "rotation";
+        FieldCodec<Quat>::Read(r, j["rotation"], ctx);
+    }
+    if (j.contains("scale")) {
+        ctx.field = "scale";
+        if (j["scale"].is_number())
+            s = Vec3{j["scale"].get<float>()};
+        else
+            FieldCodec<Vec3>::Read(s, j["scale"], ctx);
+    }
+    ctx.field.clear();
+    t.SetLocal(p, r, s);
+}
+
+void ReadHeader(GameObject& go, const json& j, LoadContext& ctx) {
+    if (j.contains("name")) {
+        if (j["name"].is_string())
+            go.SetName(j["name"].get<std::string>());
+        else {
+            ctx.field = "name";
+            ctx.Error("expected a string");
+        }
+    }
+    if (j.contains("active")) {
+        ctx.field = "active";
+        if (j["active"].is_boolean())
+            go.SetActive(j["active"].get<bool>());
+        else
+            ctx.Error("expected a boolean");
+    }
+    if (j.contains("tag")) {
+        ctx.field = "tag";
+        if (j["tag"].is_string())
+            go.SetTag(j["tag"].get<std::string>());
+        else
+            ctx.Error("expected a string");
+    }
+    if (j.contains("layer")) {
+        ctx.field = "layer";
+        const json& l = j["layer"];
+        if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32)
+            go.SetLayer(l.get<int>());
+        else if (l.is_string() && Layers::NameToLayer(l.get<std::string>()) >= 0)
+            go.SetLayer(Layers::NameToLayer(l.get<std::string>()));
+        else
+            ctx.Error("unknown layer " + l.dump());
+    }
+    ctx.field.clear();
+}
+
+}  // namespace
+
+std::unique_ptr<GameObject> Assets::BuildTree(const json& j, const std::string& file,
+                                              std::vector<std::string>& problems) {
+    FileLoadContext ctx(*this, file);
+    // Recursive reader of one object.
+    std::function<std::unique_ptr<GameObject>(const json&, const std::string&)> readObject =
+        [&](const json& o, const std::string& path) -> std::unique_ptr<GameObject> {
+        ctx.objectPath = path.empty() ? "." : path;
+        if (!o.is_object()) {
+            ctx.Error("expected an object, got " + JsonTypeName(o));
+            return nullptr;
+        }
+        static const char* known[] = {"name",     "active", "tag",      "layer",    "position", "rotation",
+                                      "scale",    "components", "children", "template", "set",      "comment"};
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; })) {
+                ctx.field = it.key();
+                ctx.Error("unknown key of an object");
+            }
+        ctx.field.clear();
+        std::unique_ptr<GameObject> go;
+        if (o.contains("template")) {
+            ctx.field = "template";
+            const json& t = o["template"];
+            const GameObject* proto = t.is_string() ? ctx.ResolveTemplate(t.get<std::string>()) : nullptr;
+            if (!t.is_string()) ctx.Error("expected a template file name");
+            ctx.field.clear();
+            if (proto) {
+                CloneMap map;
+                go = CopyTree(*proto, map);
+            }
+        }
+        if (!go) go = std::make_unique<GameObject>(o.value("name", std::string("GameObject")));
+        ReadHeader(*go, o, ctx);
+        const std::string myPath = path;
+        ReadTransform(*go, o, ctx);
+        if (o.contains("components")) {
+            if (!o["components"].is_array()) {
+                ctx.field = "components";
+                ctx.Error("expected a list");
+            } else {
+                for (auto& c : o["components"]) {
+                    ctx.objectPath = myPath.empty() ? "." : myPath;
+                    ReadComponent(*go, c, ctx);
+                }
+            }
+        }
+        if (o.contains("set")) {
+            // Overrides of fields on a copied template: {"Child/Path:Type": {...}} or {"Type": {...}}.
+            const json& set = o["set"];
+            if (!set.is_object()) {
+                ctx.field = "set";
+                ctx.Error("expected an object");
+            } else {
+                for (auto it = set.begin(); it != set.end(); ++it) {
+                    std::string key = it.key(), objPath = ".", typeName = key;
+                    const auto colon = key.rfind(':');
+                    if (colon != std::string::npos) {
+                        objPath = key.substr(0, colon);
+                        typeName = key.substr(colon + 1);
+                    }
+                    ctx.objectPath = (myPath.empty() ? "." : myPath);
+                    ctx.field = "set." + key;
+                    GameObject* target = go->Find(objPath);
+                    const TypeInfo* want = Registry::Get().Find(typeName);
+                    Component* comp = nullptr;
+                    if (target && want)
+                        for (auto& c : target->components())
+                            if (const TypeInfo* ti = Registry::Get().Of(*c); ti && ti->IsA(*want)) {
+                                comp = c.get();
+                                break;
+                            }
+                    if (!comp) {
+                        ctx.Error("nothing to set: no " + typeName + " at \"" + objPath + "\"");
+                        continue;
+                    }
+                    if (!it.value().is_object()) {
+                        ctx.Error("expected an object of fields");
+                        continue;
+                    }
+                    ctx.objectPath += "/" + objPath + ":" + typeName;
+                    ReadFields(*Registry::Get().Of(*comp), *comp, it.value(), ctx, {});
+                }
+                ctx.field.clear();
+            }
+        }
+        if (o.contains("children")) {
+            if (!o["children"].is_array()) {
+                ctx.objectPath = myPath.empty() ? "." : myPath;
+                ctx.field = "children";
+                ctx.Error("expected a list");
+            } else {
+                for (auto& ch : o["children"]) {
+                    const std::string childName = ch.is_object() ? ch.value("name", std::string("GameObject")) : "?";
+                    auto child = readObject(ch, myPath.empty() ? childName : myPath + "/" + childName);
+                    if (child) go->AddChildForClone(std::move(child));
+                }
+            }
+        }
+        return go;
+    };
+    auto root = readObject(j, "");
+    ctx.RunFixups(root.get());
+    for (auto& e : ctx.errors()) problems.push_back(e);
+    return root;
+}
+
+Assets& Assets::Get() {
+    static Assets a;
+    return a;
+}
+
+void Assets::SetRoot(const std::string& root) {
+    Reset();
+    root_ = root;
+}
+
+void Assets::Reset() {
+    templates_.clear();
+    assets_.clear();
+    templateFiles_.clear();
+    sceneFiles_.clear();
+    problems_.clear();
+    indexed_ = false;
+    dataLoaded_ = false;
+}
+
+void Assets::IndexFiles() {
+    if (indexed_) return;
+    indexed_ = true;
+    auto index = [&](const std::string& sub, std::map<std::string, std::string>& into) {
+        const fs::path dir = fs::path(root_) / sub;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) return;
+        std::vector<fs::path> files;
+        for (auto& e : fs::recursive_directory_iterator(dir, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (auto& p : files) {
+            const std::string name = p.stem().string();
+            if (into.count(name)) {
+                problems_.push_back(p.string() + ": a file named \"" + name + "\" exists already (" + into[name] + ")");
+                continue;
+            }
+            into[name] = p.string();
+        }
+    };
+    index("templates", templateFiles_);
+    index("levels", templateFiles_);
+    index("scenes", sceneFiles_);
+}
+
+DataAsset* Assets::CreateAsset(const json& j, const std::string& file, std::vector<std::string>& problems) {
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string() || !j.contains("name") ||
+        !j["name"].is_string()) {
+        problems.push_back(file + ": a data asset needs \"type\" and \"name\" strings");
+        return nullptr;
+    }
+    const std::string type = j["type"].get<std::string>(), name = j["name"].get<std::string>();
+    const TypeInfo* info = Registry::Get().Find(type);
+    if (!info || info->kind != TypeKind::Asset || !info->createObject) {
+        problems.push_back(file + ": type: unknown data asset type \"" + type + "\"");
+        return nullptr;
+    }
+    if (assets_.count(name)) {
+        problems.push_back(file + ": name: a data asset named \"" + name + "\" exists already");
+        return nullptr;
+    }
+    auto* a = dynamic_cast<DataAsset*>(info->createObject().release());
+    if (!a) {
+        problems.push_back(file + ": type: \"" + type + "\" is not a data asset");
+        return nullptr;
+    }
+    a->SetName(name);
+    assets_[name].reset(a);
+    return a;
+}
+
+void Assets::ReadAssetFields(DataAsset& a, const json& j, const std::string& file,
+                             std::vector<std::string>& problems) {
+    FileLoadContext ctx(*this, file);
+    ctx.objectPath = "@" + a.name();
+    ReadFields(*Registry::Get().Of(a), a, j, ctx, {"type", "name", "comment"});
+    ctx.RunFixups(nullptr);
+    for (auto& e : ctx.errors()) problems.push_back(e);
+}
+
+bool Assets::LoadDataAssets() {
+    if (dataLoaded_) return true;
+    dataLoaded_ = true;
+    const size_t before = problems_.size();
+    const fs::path dir = fs::path(root_) / "data";
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (fs::is_directory(dir, ec))
+        for (auto& e : fs::recursive_directory_iterator(dir, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    // Two passes, so assets may reference each other in any order.
+    std::vector<std::pair<DataAsset*, json>> loaded;
+    std::vector<std::string> fileOf;
+    for (auto& p : files) {
+        json j = ReadJsonFile(p.string(), problems_);
+        if (j.is_null()) continue;
+        if (DataAsset* a = CreateAsset(j, p.string(), problems_)) {
+            loaded.emplace_back(a, std::move(j));
+            fileOf.push_back(p.string());
+        }
+    }
+    for (size_t i = 0; i < loaded.size(); ++i) ReadAssetFields(*loaded[i].first, loaded[i].second, fileOf[i], problems_);
+    for (auto& [a, j] : loaded) a->OnEnable();
+    return problems_.size() == before;
+}
+
+DataAsset* Assets::FindAsset(const std::string& name) const {
+    auto it = assets_.find(name);
+    return it == assets_.end() ? nullptr : it->second.get();
+}
+
+DataAsset* Assets::AddAssetJson(const json& j, const std::string& file) {
+    DataAsset* a = CreateAsset(j, file, problems_);
+    if (!a) return nullptr;
+    ReadAssetFields(*a, j, file, problems_);
+    a->OnEnable();
+    return a;
+}
+
+const GameObject* Assets::AddTemplateJson(const std::string& name, const json& j, const std::string& file) {
+    TemplateEntry& e = templates_[name];
+    e.file = file;
+    std::vector<std::string> problems;
+    e.loading = true;
+    e.prototype = BuildTree(j, file, problems);
+    e.loading = false;
+    e.failed = !problems.empty() || !e.prototype;
+    for (auto& p : problems) problems_.push_back(p);
+    return e.failed ? nullptr : e.prototype.get();
+}
+
+const GameObject* Assets::Template(const std::string& name) {
+    LoadDataAssets();
+    IndexFiles();
+    auto it = templates_.find(name);
+    if (it != templates_.end()) {
+        if (it->second.loading) {
+            problems_.push_back(it->second.file + ": the template uses itself (through \"" + name + "\")");
+            return nullptr;
+        }
+        return it->second.failed ? nullptr : it->second.prototype.get();
+    }
+    auto f = templateFiles_.find(name);
+    if (f == templateFiles_.end()) return nullptr;
+    json j = ReadJsonFile(f->second, problems_);
+    if (j.is_null()) {
+        templates_[name].failed = true;
+        return nullptr;
+    }
+    return AddTemplateJson(name, j, f->second);
+}
+
+bool Assets::LoadScene(Scene& scene, const std::string& name) {
+    LoadDataAssets();
+    IndexFiles();
+    auto f = sceneFiles_.find(name);
+    if (f == sceneFiles_.end()) {
+        problems_.push_back(root_ + "/scenes/" + name + ".json: no such scene");
+        return false;
+    }
+    json j = ReadJsonFile(f->second, problems_);
+    if (j.is_null()) return false;
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        problems_.push_back(f->second + ": a scene is {\"objects\": [...]}");
+        return false;
+    }
+    // The roots are read as the children of one holder so paths run from the scene's top.
+    json holder = {{"name", "__scene__"}, {"children", j["objects"]}};
+    std::vector<std::string> problems;
+    std::unique_ptr<GameObject> proto = BuildTree(holder, f->second, problems);
+    for (auto& p : problems) problems_.push_back(p);
+    if (!problems.empty() || !proto) return false;
+    GameObject* copy = scene.Instantiate(*proto);
+    // Lift the roots out of the holder, keeping their order.
+    while (copy->childCount() > 0) copy->child(0)->SetParent(nullptr, false);
+    scene.Destroy(copy);
+    return true;
+}
+
+void Assets::AddValidator(Validator v) { Validators().push_back(std::move(v)); }
+
+std::vector<std::string> Assets::CheckAll() {
+    LoadDataAssets();
+    IndexFiles();
+    for (auto& [name, file] : templateFiles_) Template(name);
+    for (auto& [name, file] : sceneFiles_) {
+        json j = ReadJsonFile(file, problems_);
+        if (j.is_null()) continue;
+        if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+            problems_.push_back(file + ": a scene is {\"objects\": [...]}");
+            continue;
+        }
+        json holder = {{"name", "__scene__"}, {"children", j["objects"]}};
+        BuildTree(holder, file, problems_);
+    }
+    for (auto& v : Validators()) v(*this, problems_);
+    // One line per problem, each once.
+    std::vector<std::string> out;
+    for (auto& p : problems_)
+        if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+    return out;
+}
+
+}  // namespace engine

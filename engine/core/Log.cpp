@@ -1,0 +1,69 @@
+#include "engine/core/Log.h"
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <algorithm>
+
+namespace engine::Log {
+namespace {
+std::vector<std::string> g_recorded;
+bool g_recording = false;
+
+spdlog::logger& Logger() {
+    static std::shared_ptr<spdlog::logger> logger = [] {
+        auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+        auto l = std::make_shared<spdlog::logger>("lootloop", sink);
+        l->set_pattern("[%l] %v");
+        l->set_level(spdlog::level::info);
+        return l;
+    }();
+    return *logger;
+}
+
+void Record(const char* level, const std::string& message) {
+    if (g_recording) g_recorded.push_back(std::string(level) + ": " + message);
+}
+}  // namespace
+
+void Info(const std::string& m) {
+    Record("info", m);
+    Logger().info(m);
+}
+void Warning(const std::string& m) {
+    Record("warning", m);
+    Logger().warn(m);
+}
+void Error(const std::string& m) {
+    Record("error", m);
+    Logger().error(m);
+}
+void Debug(const std::string& m) {
+    Record("debug", m);
+    Logger().debug(m);
+}
+
+void StartRecording() {
+    g_recording = true;
+    g_recorded.clear();
+}
+const std::vector<std::string>& Recorded() { return g_recorded; }
+bool WasLogged(const std::string& level, const std::string& text) {
+    const std::string line = level + ": " + text;
+    return std::find(g_recorded.begin(), g_recorded.end(), line) != g_recorded.end();
+}
+void ClearRecorded() { g_recorded.clear(); }
+
+void AddFileSink(const std::string& path) {
+    try {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
+        sink->set_pattern("[%H:%M:%S.%e] [%l] %v");
+        Logger().sinks().push_back(sink);
+        Logger().flush_on(spdlog::level::info);
+    } catch (const spdlog::spdlog_ex& e) {
+        Logger().warn("cannot open log file {}: {}", path, e.what());
+    }
+}
+
+void SetQuiet(bool quiet) { Logger().set_level(quiet ? spdlog::level::warn : spdlog::level::info); }
+
+}  // namespace engine::Log

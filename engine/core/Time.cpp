@@ -1,0 +1,21 @@
+#include "engine/core/Time.h"
+
+namespace engine {
+float Time::deltaTime = 0.f;
+float Time::unscaledDeltaTime = 0.f;
+float Time::timeScale = 1.f;
+float Time::fixedDeltaTime = 0.02f;
+float Time::time = 0.f;
+float Time::unscaledTime = 0.f;
+int64_t Time::frameCount = 0;
+bool Time::inFixedStep = false;
+
+void Time::Reset() {
+    deltaTime = unscaledDeltaTime = 0.f;
+    timeScale = 1.f;
+    fixedDeltaTime = 0.02f;
+    time = unscaledTime = 0.f;
+    frameCount = 0;
+    inFixedStep = false;
+}
+}  // namespace engine

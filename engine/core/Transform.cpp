@@ -1,0 +1,124 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+namespace {
+uint64_t g_serial = 0;
+}
+
+Transform* Transform::parent() const {
+    GameObject* p = owner_->parent();
+    return p ? &p->transform() : nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    owner_->SetParent(parent ? &parent->gameObject() : nullptr, worldPositionStays);
+}
+
+int Transform::childCount() const { return owner_->childCount(); }
+Transform* Transform::GetChild(int index) const {
+    GameObject* c = owner_->child(index);
+    return c ? &c->transform() : nullptr;
+}
+int Transform::GetSiblingIndex() const { return owner_->siblingIndex(); }
+
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t == &other) return true;
+    return false;
+}
+
+void Transform::Invalidate() {
+    serial_ = ++g_serial;
+    if (dirty_) {
+        // Children are dirty already unless one was read since; walk anyway, cheaply.
+    }
+    dirty_ = true;
+    for (int i = 0, n = owner_->childCount(); i < n; ++i) owner_->child(i)->transform().Invalidate();
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    Invalidate();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+    localRotation_ = glm::normalize(q);
+    Invalidate();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    Invalidate();
+}
+void Transform::SetLocal(const Vec3& p, const Quat& q, const Vec3& s) {
+    localPosition_ = p;
+    localRotation_ = q;
+    localScale_ = s;
+    Invalidate();
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    Mat4 local = glm::translate(Mat4{1.f}, localPosition_) * glm::mat4_cast(localRotation_) *
+                 glm::scale(Mat4{1.f}, localScale_);
+    if (const Transform* p = parent()) {
+        world_ = p->localToWorldMatrix() * local;
+        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+const Mat4& Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return world_;
+}
+
+Vec3 Transform::position() const {
+    UpdateWorld();
+    return Vec3{world_[3]};
+}
+
+Quat Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+
+Vec3 Transform::lossyScale() const {
+    const Transform* p = parent();
+    return p ? p->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::SetPosition(const Vec3& p) {
+    if (const Transform* par = parent())
+        SetLocalPosition(par->InverseTransformPoint(p));
+    else
+        SetLocalPosition(p);
+}
+
+void Transform::SetRotation(const Quat& q) {
+    if (const Transform* par = parent())
+        SetLocalRotation(glm::inverse(par->rotation()) * q);
+    else
+        SetLocalRotation(q);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3{localToWorldMatrix() * Vec4{p, 1.f}}; }
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    return Vec3{glm::inverse(localToWorldMatrix()) * Vec4{p, 1.f}};
+}
+Vec3 Transform::TransformVector(const Vec3& v) const { return Vec3{localToWorldMatrix() * Vec4{v, 0.f}}; }
+
+void Transform::LookAt(const Vec3& target, const Vec3& up) {
+    const Vec3 d = target - position();
+    if (glm::dot(d, d) > 1e-12f) SetRotation(math::LookRotation(d, up));
+}
+
+}  // namespace engine

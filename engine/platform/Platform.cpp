@@ -1,0 +1,36 @@
+#include "engine/platform/Platform.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include "engine/core/Log.h"
+
+namespace engine {
+
+int Platform::targetFrameRate = -1;
+
+namespace {
+std::string DefaultDataDir() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/lootloop";
+    if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/lootloop";
+    return "lootloop-data";
+}
+std::string& Dir() {
+    static std::string d = DefaultDataDir();
+    return d;
+}
+}  // namespace
+
+const std::string& Platform::DataDir() { return Dir(); }
+
+bool Platform::SetDataDir(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        Log::Error("cannot create data directory " + dir + ": " + ec.message());
+        return false;
+    }
+    Dir() = dir;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,131 @@
+#include "engine/platform/Prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+std::map<std::string, int>& Prefs::Values() {
+    static std::map<std::string, int> v;
+    if (!loaded_) {
+        loaded_ = true;
+        Load();
+    }
+    return v;
+}
+
+std::string Prefs::FilePath() { return Platform::DataDir() + "/settings.json"; }
+
+void Prefs::Load() {
+    loaded_ = true;
+    auto& v = Values();
+    v.clear();
+    const std::string path = FilePath();
+    std::ifstream in(path);
+    if (!in) return;  // first run
+    std::stringstream ss;
+    ss << in.rdbuf();
+    in.close();
+    bool ok = false;
+    try {
+        const nlohmann::json j = nlohmann::json::parse(ss.str());
+        if (j.is_object()) {
+            ok = true;
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (!it.value().is_number_integer()) {
+                    ok = false;
+                    break;
+                }
+                v[it.key()] = it.value().get<int>();
+            }
+        }
+    } catch (const nlohmann::json::exception&) {
+        ok = false;
+    }
+    if (!ok) {
+        v.clear();
+        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+        const std::string aside = path + ".corrupt-" + std::to_string(stamp);
+        std::error_code ec;
+        std::filesystem::rename(path, aside, ec);
+        Log::Warning("settings file " + path + " is corrupt; moved to " + aside + " and starting with defaults");
+    }
+}
+
+bool Prefs::Save() {
+    const std::string path = FilePath();
+    const std::string tmp = path + ".tmp";
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, val] : Values()) j[k] = val;
+    const std::string text = j.dump(1) + "\n";
+    std::error_code ec;
+    std::filesystem::create_directories(Platform::DataDir(), ec);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        Log::Error("cannot write settings file " + tmp);
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            Log::Error("cannot write settings file " + tmp);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    if (crashNextSave_) {
+        crashNextSave_ = false;
+        return false;  // the process "died" before the rename
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        Log::Error("cannot replace settings file " + path);
+        return false;
+    }
+    // Make the rename itself durable.
+    if (const int dfd = ::open(Platform::DataDir().c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+int Prefs::GetInt(const std::string& key, int defaultValue) {
+    auto& v = Values();
+    auto it = v.find(key);
+    return it == v.end() ? defaultValue : it->second;
+}
+
+void Prefs::SetInt(const std::string& key, int value) {
+    auto& v = Values();
+    auto it = v.find(key);
+    if (it != v.end() && it->second == value) return;
+    v[key] = value;
+    Save();
+}
+
+bool Prefs::HasKey(const std::string& key) { return Values().count(key) > 0; }
+
+void Prefs::DeleteKey(const std::string& key) {
+    if (Values().erase(key)) Save();
+}
+
+void Prefs::DeleteAll() {
+    Values().clear();
+    Save();
+}
+
+}  // namespace engine

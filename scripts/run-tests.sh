@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs every test of a build tree through CTest. Real-window tests need a display:
+# without one they run under xvfb-run (or fall back to SDL's offscreen driver).
+set -euo pipefail
+build=${1:?usage: run-tests.sh BUILD_DIR}
+jobs=$(nproc)
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  exec xvfb-run -a -s '-screen 0 1280x1024x24' ctest --test-dir "$build" --output-on-failure -j "$jobs"
+fi
+[ -z "${DISPLAY:-}" ] && export SDL_VIDEODRIVER=offscreen
+exec ctest --test-dir "$build" --output-on-failure -j "$jobs"
