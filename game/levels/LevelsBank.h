@@ -1,0 +1,51 @@
+#pragma once
+// The level catalogue. Progress is one integer, the level index kept in the settings store under
+// "CurrentLevelID": -1 is the tutorial, 0 the first level of the first chapter, and the index
+// grows by one per won level without bound; past the last level the catalogue starts over.
+#include <string>
+#include <vector>
+#include "engine/core/DataAsset.h"
+#include "game/levels/Chapter.h"
+#include "game/levels/TutorialStep.h"
+
+namespace game {
+
+class LevelData;
+
+class LevelsBank : public engine::DataAsset {
+public:
+    static constexpr const char* kLevelKey = "CurrentLevelID";
+    static constexpr int kTutorialIndex = -1;
+
+    std::vector<Chapter> chapters;   // in play order; at least one level in total
+    LevelData* tutoLevel = nullptr;  // played while the index is -1
+    int currentChapterID = 0;        // index into chapters of the current level
+    int currentSubLevelID = 0;       // index of the current level in its chapter
+
+    // Reads the stored index (a first run starts with the tutorial). Called on every scene start.
+    void Init();
+
+    // The stored index, read on every call (0 when the store has none).
+    int CurrentLevelID() const;
+    // Stores the index and recomputes the chapter and level it maps to.
+    void SetCurrentLevelID(int index);
+    int GetCurrentChapterID() const { return currentChapterID; }
+    int GetCurrentSubLevelID() const { return currentSubLevelID; }
+
+    // The level to play now: the tutorial exactly when IsTutorial(), otherwise the level the
+    // index wraps to (indices below -1 give the first level). Null only for a broken catalogue.
+    LevelData* GetCurrentLevelData() const;
+    const Chapter& GetCurrentChapter() const;
+    // The chapter after the current one; the first after the last.
+    const Chapter& GetNextChapter() const;
+    // Levels of every chapter (the tutorial does not count).
+    int GetTotalLevelsCount() const;
+    bool IsTutorial() const { return CurrentLevelID() == kTutorialIndex; }
+    TutorialStep GetTutorialStep() const;
+
+private:
+    void ComputeIndices(int index);
+    const Chapter& ChapterAt(int index) const;
+};
+
+}  // namespace game
