@@ -124,15 +124,10 @@ private:
 
 namespace {
 
-void CheckRange(const FieldInfo& f, const void* obj, LoadContext& ctx) {
-    if (!f.min && !f.max) return;
-    const json v = f.write(obj);
-    if (!v.is_number()) return;
-    const double d = v.get<double>();
-    if ((f.min && d < *f.min) || (f.max && d > *f.max)) {
-        ctx.Error(fmt::format("{} is outside {}..{}", d, f.min ? fmt::format("{}", *f.min) : "",
-                              f.max ? fmt::format("{}", *f.max) : ""));
-    }
+// The authored name, or the default one when it is missing or not a string (reported elsewhere).
+std::string NameOf(const json& o) {
+    auto it = o.find("name");
+    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string("GameObject");
 }
 
 // Reads the keys of `j` (except those in `skip`) into a registered object through its fields.
@@ -152,7 +147,7 @@ void ReadFields(const TypeInfo& info, Object& obj, const json& j, LoadContext& c
             continue;
         }
         f->read(&obj, it.value(), ctx);
-        CheckRange(*f, &obj, ctx);
+        CheckFieldRange(*f, &obj, ctx);
     }
     ctx.field.clear();
 }
@@ -287,7 +282,7 @@ std::unique_ptr<GameObject> Assets::BuildTree(const json& j, const std::string& 
                 go = CopyTree(*proto, map);
             }
         }
-        if (!go) go = std::make_unique<GameObject>(o.value("name", std::string("GameObject")));
+        if (!go) go = std::make_unique<GameObject>(NameOf(o));
         ReadHeader(*go, o, ctx);
         const std::string myPath = path;
         ReadTransform(*go, o, ctx);
@@ -335,7 +330,8 @@ std::unique_ptr<GameObject> Assets::BuildTree(const json& j, const std::string& 
                         ctx.Error("expected an object of fields");
                         continue;
                     }
-                    ctx.objectPath += "/" + objPath + ":" + typeName;
+                    std::string where = objPath == "." ? myPath : myPath.empty() ? objPath : myPath + "/" + objPath;
+                    ctx.objectPath = (where.empty() ? "." : where) + ":" + typeName;
                     ReadFields(*Registry::Get().Of(*comp), *comp, it.value(), ctx, {});
                 }
                 ctx.field.clear();
@@ -348,7 +344,7 @@ std::unique_ptr<GameObject> Assets::BuildTree(const json& j, const std::string& 
                 ctx.Error("expected a list");
             } else {
                 for (auto& ch : o["children"]) {
-                    const std::string childName = ch.is_object() ? ch.value("name", std::string("GameObject")) : "?";
+                    const std::string childName = ch.is_object() ? NameOf(ch) : "?";
                     auto child = readObject(ch, myPath.empty() ? childName : myPath + "/" + childName);
                     if (child) go->AddChildForClone(std::move(child));
                 }
@@ -535,10 +531,7 @@ bool Assets::LoadScene(Scene& scene, const std::string& name) {
     std::unique_ptr<GameObject> proto = BuildTree(holder, f->second, problems);
     for (auto& p : problems) problems_.push_back(p);
     if (!problems.empty() || !proto) return false;
-    GameObject* copy = scene.Instantiate(*proto);
-    // Lift the roots out of the holder, keeping their order.
-    while (copy->childCount() > 0) copy->child(0)->SetParent(nullptr, false);
-    scene.Destroy(copy);
+    scene.InstantiateRoots(*proto);
     return true;
 }
 

@@ -175,8 +175,18 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static const char* TypeName() { return "enum"; }
     static void Read(E& out, const json& j, LoadContext& ctx) {
         const auto* names = FindEnumNames(typeid(E));
+        auto all = [names] {
+            std::string list;
+            for (auto& n : *names) list += (list.empty() ? "" : ", ") + n;
+            return list;
+        };
         if (j.is_number_integer()) {
-            out = static_cast<E>(j.get<int>());
+            const int64_t v = j.get<int64_t>();
+            if (names && (v < 0 || v >= static_cast<int64_t>(names->size()))) {
+                ctx.Error("unknown value " + std::to_string(v) + " (one of: " + all() + ")");
+                return;
+            }
+            out = static_cast<E>(v);
             return;
         }
         if (j.is_string() && names) {
@@ -186,9 +196,7 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                     out = static_cast<E>(i);
                     return;
                 }
-            std::string all;
-            for (auto& n : *names) all += (all.empty() ? "" : ", ") + n;
-            ctx.Error("unknown value \"" + s + "\" (one of: " + all + ")");
+            ctx.Error("unknown value \"" + s + "\" (one of: " + all() + ")");
             return;
         }
         ctx.Error("expected an enumeration name, got " + JsonTypeName(j));
@@ -262,7 +270,8 @@ struct FieldCodec<std::vector<T>> {
         out.clear();
         out.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
-            LoadContext::FieldScope scope(ctx, "[" + std::to_string(i) + "]");
+            // (Appended, not "[" + ...: g++ 12 -O3 warns falsely about the latter.)
+            LoadContext::FieldScope scope(ctx, std::string("[").append(std::to_string(i)).append("]"));
             ReadElement(out, i, j[i], ctx);
         }
     }

@@ -1,6 +1,7 @@
 #include "engine/core/Registry.h"
 
 #include <fmt/format.h>
+#include <limits>
 #include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -94,6 +95,18 @@ void ReadRecord(const TypeInfo& info, void* record, const json& j, LoadContext& 
             continue;
         }
         f->read(record, it.value(), ctx);
+        CheckFieldRange(*f, record, ctx);
+    }
+}
+
+void CheckFieldRange(const FieldInfo& f, const void* obj, LoadContext& ctx) {
+    if (!f.min && !f.max) return;
+    const json v = f.write(obj);
+    if (!v.is_number()) return;
+    const double d = v.get<double>();
+    if ((f.min && d < *f.min) || (f.max && d > *f.max)) {
+        ctx.Error(fmt::format("{} is outside {}..{}", d, f.min ? fmt::format("{}", *f.min) : "",
+                              f.max ? fmt::format("{}", *f.max) : ""));
     }
 }
 
@@ -154,8 +167,17 @@ bool ReadFloat(float& out, const json& j, LoadContext& ctx) {
 }
 
 bool ReadInt(int& out, const json& j, LoadContext& ctx) {
+    if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+        ctx.Error(fmt::format("{} does not fit an integer", j.get<uint64_t>()));
+        return false;
+    }
     if (j.is_number_integer()) {
-        out = j.get<int>();
+        const int64_t v = j.get<int64_t>();
+        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+            ctx.Error(fmt::format("{} does not fit an integer", v));
+            return false;
+        }
+        out = static_cast<int>(v);
         return true;
     }
     if (j.is_number_float()) {
@@ -396,7 +418,11 @@ void ReadSceneEvent(SceneEvent& out, const json& j, LoadContext& ctx) {
 
 json WriteSceneEvent(const SceneEvent& e) {
     json a = json::array();
-    for (auto& c : e.calls) a.push_back(json{{"target", c.target}, {"call", c.call}});
+    // The live target's scene path where there is one; the authored text otherwise.
+    for (auto& c : e.calls) {
+        const json live = c.object ? WriteObjectRef(c.object.get()) : json(nullptr);
+        a.push_back(json{{"target", live.is_string() ? live : json(c.target)}, {"call", c.call}});
+    }
     return a;
 }
 

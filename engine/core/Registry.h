@@ -43,6 +43,9 @@ struct FieldInfo {
     std::function<void(void* dst, const void* src, const CloneMap& map)> copy;
 };
 
+// Reports (through ctx) a number outside the field's declared limits; obj as for read.
+void CheckFieldRange(const FieldInfo& f, const void* obj, LoadContext& ctx);
+
 struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;

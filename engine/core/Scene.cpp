@@ -10,7 +10,9 @@ namespace {
 Scene* g_active = nullptr;
 }
 
-Scene::Scene() { g_active = this; }
+// The frame count goes on across scenes (a reload), so that waits and tweens begun while the
+// new scene is built are never mistaken for ones begun in the frame of the same number.
+Scene::Scene() : frames_(Time::frameCount) { g_active = this; }
 
 Scene::~Scene() {
     Clear();
@@ -137,16 +139,38 @@ GameObject* Scene::InstantiateImpl(const GameObject& original, GameObject* paren
     return raw;
 }
 
+std::vector<GameObject*> Scene::InstantiateRoots(const GameObject& holder) {
+    CloneMap map;
+    std::vector<std::pair<Component*, const Component*>> comps;
+    std::unique_ptr<GameObject> copy = CopyTree(holder, map, &comps);
+    std::vector<GameObject*> out;
+    while (copy->childCount() > 0) {
+        std::unique_ptr<GameObject> r = copy->DetachChild(copy->child(0));
+        r->SetSceneRecursive(this);
+        // Local values become world values: refresh the cached pose.
+        r->transform().SetLocal(r->transform().localPosition(), r->transform().localRotation(),
+                                r->transform().localScale());
+        out.push_back(r.get());
+        roots_.push_back(std::move(r));
+    }
+    for (auto& entry : comps)
+        if (&entry.first->gameObject() != copy.get()) RegisterComponent(*entry.first);
+    AwakeAndEnableAll(out);
+    return out;  // `copy`, now empty, is freed without callbacks
+}
+
 void Scene::CollectAwake(GameObject& go, std::vector<Component*>& out) {
     if (!go.activeSelf()) return;
     for (auto& c : go.components_) out.push_back(c.get());
     for (auto& ch : go.children_) CollectAwake(*ch, out);
 }
 
-void Scene::AwakeAndEnable(GameObject& root) {
-    if (!root.activeInHierarchy()) return;
+void Scene::AwakeAndEnable(GameObject& root) { AwakeAndEnableAll({&root}); }
+
+void Scene::AwakeAndEnableAll(const std::vector<GameObject*>& roots) {
     std::vector<Component*> list;
-    CollectAwake(root, list);
+    for (GameObject* root : roots)
+        if (root->activeInHierarchy()) CollectAwake(*root, list);
     std::vector<Ref<Component>> refs(list.begin(), list.end());
     // Awake for every component that was active when the copy began, even if an earlier Awake
     // deactivated its object; OnEnable afterwards only for what is still active.
@@ -250,6 +274,23 @@ void Scene::DestroyNow(GameObject& go) {
     for (Component* c : list) {
         c->destroyPending_ = true;
         DestroyComponentNow(*c);
+    }
+    // Components added to the subtree by those callbacks go too, so the scene never keeps a
+    // pointer to a freed component.
+    for (bool more = true; more;) {
+        more = false;
+        std::vector<GameObject*> walk{&go};
+        while (!walk.empty()) {
+            GameObject* g = walk.back();
+            walk.pop_back();
+            for (size_t i = 0; i < g->components_.size(); ++i)
+                if (Component* c = g->components_[i].get(); !c->destroyPending_) {
+                    c->destroyPending_ = true;
+                    DestroyComponentNow(*c);
+                    more = true;
+                }
+            for (auto& ch : g->children_) walk.push_back(ch.get());
+        }
     }
     std::unique_ptr<GameObject> owned;
     if (GameObject* p = go.parent_) {

@@ -51,6 +51,10 @@ public:
     GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
     GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                             GameObject* parent = nullptr);
+    // Copies the children of `holder` (a scene file's prototype) as roots of this scene, in
+    // order, with references among them remapped. Every Awake runs, then every OnEnable, with
+    // the objects already where they stay (roots of the scene). `holder` itself is not copied.
+    std::vector<GameObject*> InstantiateRoots(const GameObject& holder);
     // Deferred to the end of the frame.
     void Destroy(GameObject* object);
     void Destroy(Component* component);
@@ -110,6 +114,8 @@ public:
     void RegisterComponent(Component& c);
     void AwakeAndEnable(GameObject& root);
     int64_t frameCount() const { return frames_; }
+    // True while Clear() (or the destructor) tears everything down.
+    bool clearing() const { return clearing_; }
 
 private:
     GameObject* InstantiateImpl(const GameObject& original, GameObject* parent, const Vec3* position,
@@ -121,6 +127,7 @@ private:
     void DestroyNow(GameObject& go);
     void DestroyComponentNow(Component& c);
     void CollectAwake(GameObject& go, std::vector<Component*>& out);
+    void AwakeAndEnableAll(const std::vector<GameObject*>& roots);
     void RefreshOne(Component& c);
 
     std::vector<std::unique_ptr<GameObject>> roots_;

@@ -35,6 +35,7 @@ void Transform::Invalidate() {
         // Children are dirty already unless one was read since; walk anyway, cheaply.
     }
     dirty_ = true;
+    if (observer_) observer_->OnTransformChanged(*this);
     for (int i = 0, n = owner_->childCount(); i < n; ++i) owner_->child(i)->transform().Invalidate();
 }
 

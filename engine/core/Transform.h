@@ -6,6 +6,17 @@
 namespace engine {
 
 class GameObject;
+class Transform;
+
+// Told whenever a transform's world pose may have changed (its own write or an ancestor's).
+// Physics watches the transforms of its bodies and colliders this way.
+class TransformObserver {
+public:
+    virtual void OnTransformChanged(Transform& t) = 0;
+
+protected:
+    ~TransformObserver() = default;
+};
 
 class Transform {
 public:
@@ -60,6 +71,9 @@ public:
     // Changes whenever this transform's world pose may have changed (own write or an ancestor's).
     // Physics compares it with the value it last synced to know what to push to its bodies.
     uint64_t changeSerial() const { return serial_; }
+    // One observer per transform (the physics world of its scene); null for none.
+    void SetObserver(TransformObserver* o) { observer_ = o; }
+    TransformObserver* observer() const { return observer_; }
 
     // Sets all three local values at once (used when cloning).
     void SetLocal(const Vec3& p, const Quat& q, const Vec3& s);
@@ -76,6 +90,7 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
     uint64_t serial_ = 0;
+    TransformObserver* observer_ = nullptr;
 };
 
 }  // namespace engine

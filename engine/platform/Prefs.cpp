@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,11 +41,15 @@ void Prefs::Load() {
         if (j.is_object()) {
             ok = true;
             for (auto it = j.begin(); it != j.end(); ++it) {
-                if (!it.value().is_number_integer()) {
+                // A value that does not fit an int is damage, not a setting to wrap around.
+                const auto& val = it.value();
+                if (!val.is_number_integer() ||
+                    (val.is_number_unsigned() && val.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)) ||
+                    (!val.is_number_unsigned() && (val.get<int64_t>() < INT_MIN || val.get<int64_t>() > INT_MAX))) {
                     ok = false;
                     break;
                 }
-                v[it.key()] = it.value().get<int>();
+                v[it.key()] = static_cast<int>(val.get<int64_t>());
             }
         }
     } catch (const nlohmann::json::exception&) {
@@ -55,10 +60,17 @@ void Prefs::Load() {
         const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                                std::chrono::system_clock::now().time_since_epoch())
                                .count();
-        const std::string aside = path + ".corrupt-" + std::to_string(stamp);
+        // Never over an earlier corrupt file: each one is kept for inspection.
+        std::string aside = path + ".corrupt-" + std::to_string(stamp);
         std::error_code ec;
+        for (int n = 1; std::filesystem::exists(aside, ec); ++n)
+            aside = path + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
         std::filesystem::rename(path, aside, ec);
-        Log::Warning("settings file " + path + " is corrupt; moved to " + aside + " and starting with defaults");
+        if (ec)
+            Log::Warning("settings file " + path + " is corrupt and cannot be moved aside (" + ec.message() +
+                         "); starting with defaults");
+        else
+            Log::Warning("settings file " + path + " is corrupt; moved to " + aside + " and starting with defaults");
     }
 }
 

@@ -52,9 +52,13 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine.valid()) return {};
     Entry e{nextId_++, &owner, owner.life(), routine.release()};
     e.running = true;
+    // While it runs to its first wait the entry is not yet listed; StopAll must still reach it
+    // (the routine may deactivate its own object).
+    starting_.push_back(&e);
     ++depth_;
     e.handle.resume();  // synchronously to the first wait
     --depth_;
+    starting_.pop_back();
     e.running = false;
     if (e.handle.done() || e.stopped) {
         e.handle.destroy();
@@ -87,6 +91,8 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 }
 
 void RoutineScheduler::StopAll(const Component& owner) {
+    for (Entry* e : starting_)
+        if (e->owner == &owner) e->stopped = true;
     for (auto& e : entries_)
         if (e.owner == &owner && !e.stopped) {
             e.stopped = true;
@@ -106,8 +112,8 @@ size_t RoutineScheduler::count() const {
     return n;
 }
 
-bool RoutineScheduler::Advance(Entry& e) {
-    Routine::Handle inner = Innermost(e.handle);
+bool RoutineScheduler::Advance(size_t i) {
+    Routine::Handle inner = Innermost(entries_[i].handle);
     RoutineWait& w = inner.promise().wait;
     if (w.startFrame == Time::frameCount && w.kind != RoutineWait::Kind::None) return false;
     bool ready = true;
@@ -128,8 +134,10 @@ bool RoutineScheduler::Advance(Entry& e) {
             break;
     }
     if (!ready) return false;
-    e.running = true;
-    RunFrom(e.handle, inner);
+    entries_[i].running = true;
+    RunFrom(entries_[i].handle, inner);
+    // The routine may have started others: entries_ may have moved.
+    Entry& e = entries_[i];
     e.running = false;
     return e.handle.done();
 }
@@ -145,7 +153,7 @@ void RoutineScheduler::Tick() {
             Destroy(entries_[i]);
             continue;
         }
-        const bool finished = Advance(entries_[i]);
+        const bool finished = Advance(i);
         Entry& e = entries_[i];  // the vector may have grown
         if (finished || e.stopped) {
             e.stopped = true;
@@ -162,6 +170,7 @@ void RoutineScheduler::Compact() {
 }
 
 void RoutineScheduler::Clear() {
+    for (Entry* e : starting_) e->stopped = true;
     for (auto& e : entries_) {
         e.stopped = true;
         if (!e.running) Destroy(e);

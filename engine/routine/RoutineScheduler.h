@@ -29,12 +29,14 @@ private:
         bool stopped = false;
         bool running = false;
     };
-    // Runs the innermost routine of an entry until something waits; returns true when finished.
-    bool Advance(Entry& e);
+    // Runs the innermost routine of entries_[i] until something waits; returns true when finished.
+    bool Advance(size_t i);
     void Destroy(Entry& e);
     void Compact();
 
     std::vector<Entry> entries_;
+    // Entries running the synchronous part of Start, not yet in entries_ (innermost last).
+    std::vector<Entry*> starting_;
     uint64_t nextId_ = 1;
     int depth_ = 0;
 };

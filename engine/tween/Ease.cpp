@@ -7,7 +7,8 @@ namespace engine {
 
 float Evaluate(Ease ease, float t) {
     using namespace tweeny;
-    if (t <= 0.f && ease != Ease::Linear) t = 0.f;
+    // Every curve starts at 0 (Tweeny's exponential-in does not quite).
+    if (t <= 0.f && ease != Ease::Linear) return 0.f;
     if (t >= 1.f) return 1.f;
     switch (ease) {
         case Ease::Linear: return easing::linear.run(t, 0.f, 1.f);

@@ -44,6 +44,10 @@ Tween& Tween::OnStart(std::function<void()> f) {
     if (auto* d = data()) d->onStart = std::move(f);
     return *this;
 }
+Tween& Tween::SetLink(const Object* owner) {
+    if (auto* d = data()) d->link = owner ? owner->life() : nullptr;
+    return *this;
+}
 void Tween::Kill(bool complete) {
     if (auto* d = data()) {
         if (complete)
@@ -98,7 +102,6 @@ T LoopValue(const T& a, const T& b, float p, int loop, LoopType type) {
 Tween TweenManager::Float(const Object* target, std::function<float()> get, std::function<void(float)> set,
                           float to, float duration) {
     auto from = std::make_shared<float>(0.f);
-    auto loopType = std::make_shared<LoopType>(LoopType::Restart);
     Tween t = Create(
         target, duration,
         [get, from, to] {
@@ -106,12 +109,10 @@ Tween TweenManager::Float(const Object* target, std::function<float()> get, std:
             return std::fabs(to - *from);
         },
         nullptr);
-    const uint64_t id = t.id();
-    Find(id)->apply = [this, id, set, from, to](float p, int loop) {
-        auto* d = Find(id);
-        set(LoopValue(*from, to, p, loop, d ? d->loopType : LoopType::Restart));
-    };
-    (void)loopType;
+    // The data outlives every call of apply (the manager owns both); completion calls apply
+    // after the tween is marked dead, so it must not be looked up by id.
+    detail::TweenData* self = Find(t.id());
+    self->apply = [self, set, from, to](float p, int loop) { set(LoopValue(*from, to, p, loop, self->loopType)); };
     return t;
 }
 
@@ -130,11 +131,8 @@ Tween TweenManager::Vector(const Object* target, std::function<Vec3()> get, std:
             return glm::length(to - *from);
         },
         nullptr);
-    const uint64_t id = t.id();
-    Find(id)->apply = [this, id, set, from, to](float p, int loop) {
-        auto* d = Find(id);
-        set(LoopValue(*from, to, p, loop, d ? d->loopType : LoopType::Restart));
-    };
+    detail::TweenData* self = Find(t.id());
+    self->apply = [self, set, from, to](float p, int loop) { set(LoopValue(*from, to, p, loop, self->loopType)); };
     return t;
 }
 
@@ -148,10 +146,9 @@ Tween TweenManager::ColorTo(const Object* target, std::function<Color()> get, st
             return glm::length(to.vec() - *from);
         },
         nullptr);
-    const uint64_t id = t.id();
-    Find(id)->apply = [this, id, set, from, to](float p, int loop) {
-        auto* d = Find(id);
-        set(Color::FromVec(LoopValue(*from, to.vec(), p, loop, d ? d->loopType : LoopType::Restart)));
+    detail::TweenData* self = Find(t.id());
+    self->apply = [self, set, from, to](float p, int loop) {
+        set(Color::FromVec(LoopValue(*from, to.vec(), p, loop, self->loopType)));
     };
     return t;
 }
@@ -166,10 +163,9 @@ Tween TweenManager::Rotation(const Object* target, std::function<Quat()> get, st
             return math::Angle(*from, to);
         },
         nullptr);
-    const uint64_t id = t.id();
-    Find(id)->apply = [this, id, set, from, to](float p, int loop) {
-        auto* d = Find(id);
-        const bool back = d && d->loopType == LoopType::Yoyo && loop % 2 == 1;
+    detail::TweenData* self = Find(t.id());
+    self->apply = [self, set, from, to](float p, int loop) {
+        const bool back = self->loopType == LoopType::Yoyo && loop % 2 == 1;
         // Overshooting eases extrapolate along the shorter arc.
         const Quat a = back ? to : *from, b = back ? *from : to;
         set(p <= 1.f && p >= 0.f ? math::Slerp(a, b, p) : glm::normalize(glm::slerp(a, b, p)));
@@ -231,6 +227,7 @@ void TweenManager::Complete(detail::TweenData& d) {
     if (d.killed) return;
     d.killed = true;
     if (d.target && !d.target->object) return;
+    if (d.link && !d.link->object) return;
     if (!d.begun && d.begin) {
         d.begin();
         d.begun = true;
@@ -275,7 +272,7 @@ void TweenManager::Tick(float scaledDelta, float unscaledDelta) {
     for (size_t i = 0; i < n; ++i) {
         detail::TweenData& d = *tweens_[i];
         if (d.killed) continue;
-        if (d.target && !d.target->object) {
+        if ((d.target && !d.target->object) || (d.link && !d.link->object)) {
             d.killed = true;
             continue;
         }

@@ -21,6 +21,7 @@ namespace detail {
 struct TweenData {
     uint64_t id = 0;
     std::shared_ptr<Life> target;  // tween dies with its target (may be null: no target)
+    std::shared_ptr<Life> link;    // and with the owner of its callbacks, when one is linked
     const Object* targetRaw = nullptr;
     float duration = 0.f;
     float delay = 0.f;
@@ -58,6 +59,9 @@ public:
     Tween& OnUpdate(std::function<void()> f);
     Tween& OnComplete(std::function<void()> f);
     Tween& OnStart(std::function<void()> f);
+    // The tween also stops, silently, once `owner` is freed: for callbacks that reach into a
+    // component other than the target (the target's own destruction always stops it).
+    Tween& SetLink(const Object* owner);
 
     // Stops the tween. With complete=true the value jumps to its end and OnComplete runs.
     void Kill(bool complete = false);

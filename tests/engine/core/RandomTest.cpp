@@ -1,0 +1,78 @@
+// The one seeded generator: inclusive float ranges, exclusive integer ranges, the unit ball,
+// and the same numbers for the same seed.
+#include <gtest/gtest.h>
+#include <set>
+#include <vector>
+#include "engine/core/Random.h"
+
+namespace {
+
+using engine::Random;
+using engine::Vec3;
+
+// Seeds whose first draw is the largest and the smallest value the generator can give (found
+// by search), so both ends of a float range are seen exactly.
+constexpr uint32_t kSeedFirstDrawIsOne = 14784396u;
+constexpr uint32_t kSeedFirstDrawIsZero = 68341133u;
+
+TEST(RandomTest, FloatRangeIncludesBothEnds) {
+    Random::InitState(kSeedFirstDrawIsOne);
+    EXPECT_EQ(Random::Range(2.f, 5.f), 5.f);
+    Random::InitState(kSeedFirstDrawIsZero);
+    EXPECT_EQ(Random::Range(2.f, 5.f), 2.f);
+    Random::InitState(7);
+    for (int i = 0; i < 10000; ++i) {
+        const float v = Random::Range(-1.5f, 2.5f);
+        ASSERT_GE(v, -1.5f);
+        ASSERT_LE(v, 2.5f);
+    }
+    EXPECT_EQ(Random::Range(3.f, 3.f), 3.f);
+}
+
+TEST(RandomTest, IntRangeExcludesTheUpperEnd) {
+    Random::InitState(7);
+    std::set<int> seen;
+    for (int i = 0; i < 1000; ++i)
+        seen.insert(Random::Range(-1, 3));
+    EXPECT_EQ(seen, (std::set<int>{-1, 0, 1, 2}));
+    EXPECT_EQ(Random::Range(5, 5), 5);
+    EXPECT_EQ(Random::Range(5, 2), 5);
+    EXPECT_EQ(Random::Range(0, 1), 0);
+}
+
+TEST(RandomTest, InsideUnitSphereIsUniformInTheBall) {
+    Random::InitState(11);
+    const int n = 20000;
+    int inner = 0;
+    Vec3 sum{0.f};
+    for (int i = 0; i < n; ++i) {
+        const Vec3 p = Random::InsideUnitSphere();
+        ASSERT_LE(glm::dot(p, p), 1.f);
+        inner += glm::length(p) <= 0.5f;
+        sum += p;
+    }
+    // An eighth of a uniform ball's volume lies within half its radius.
+    EXPECT_NEAR(static_cast<double>(inner) / n, 0.125, 0.01);
+    EXPECT_LT(glm::length(sum / static_cast<float>(n)), 0.02f);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_NEAR(glm::length(Random::OnUnitSphere()), 1.f, 1e-5f);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_LE(glm::length(Random::InsideUnitCircle()), 1.f);
+}
+
+TEST(RandomTest, SameSeedSameNumbers) {
+    auto draw = [](uint32_t seed) {
+        Random::InitState(seed);
+        std::vector<float> v;
+        for (int i = 0; i < 50; ++i) {
+            v.push_back(Random::value());
+            v.push_back(static_cast<float>(Random::Range(0, 1000)));
+            v.push_back(Random::InsideUnitSphere().x);
+        }
+        return v;
+    };
+    EXPECT_EQ(draw(42), draw(42));
+    EXPECT_NE(draw(42), draw(43));
+}
+
+}  // namespace
