@@ -1,0 +1,20 @@
+#pragma once
+// Draws the MeshFilter's mesh of its object, one material per sub-mesh. Materials past the
+// last sub-mesh draw that sub-mesh again: a second "Outline" material gives a character its
+// outline pass.
+#include "engine/core/Object.h"
+#include "engine/render/BaseRenderer.h"
+
+namespace engine {
+
+class MeshFilter;
+
+class MeshRenderer : public BaseRenderer {
+public:
+    void Collect(const CameraView& view, DrawList& out) override;
+
+private:
+    Ref<MeshFilter> filter_;
+};
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Draws the screen-overlay canvases after the scene (order 100, after the 3D renderer's 0),
+// bottom canvas first, each in hierarchy order: batched textured quads with one small GL
+// program (GLSL for both "#version 330 core" and "#version 300 es"). Nothing is drawn
+// without a GL context; the geometry can still be built (tests).
+#include <memory>
+#include <vector>
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class Texture;
+
+class UiRenderer : public SceneSystem {
+public:
+    struct Vertex {
+        float x, y;  // pixels, origin bottom left
+        float u, v;
+        float r, g, b, a;
+    };
+    struct Batch {
+        Texture* texture = nullptr;
+        uint32_t firstIndex = 0;
+        uint32_t indexCount = 0;
+    };
+
+    explicit UiRenderer(Scene&);
+    ~UiRenderer() override;
+    void OnRender(Scene& scene) override;
+    int order() const override { return 100; }
+
+    // The quads of every visible graphic, back to front, grouped by texture (6 indices per quad).
+    static void BuildGeometry(Scene& scene, std::vector<Vertex>& vertices, std::vector<uint32_t>& indices,
+                              std::vector<Batch>& batches);
+
+private:
+    struct Gpu;
+    std::unique_ptr<Gpu> gpu_;
+    std::vector<Vertex> vertices_;
+    std::vector<uint32_t> indices_;
+    std::vector<Batch> batches_;
+};
+
+}  // namespace engine
