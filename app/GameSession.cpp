@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include "engine/assets/Assets.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/assets/SceneDump.h"
+#include "engine/input/InputSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -47,6 +49,9 @@ bool GameSession::LoadMainScene(std::string& error) {
     }
     scene_.reset();
     scene_ = std::make_unique<engine::Scene>();
+    // Input is read first in every frame, whatever the scene holds.
+    scene_->GetSystem<engine::InputSystem>();
+    scene_->GetSystem<engine::AnimationSystem>();
     if (!assets.LoadScene(*scene_, options_.scene)) {
         error = "the scene \"" + options_.scene + "\" cannot be loaded:";
         for (auto& p : assets.problems()) error += "\n  " + p;

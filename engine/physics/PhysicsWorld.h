@@ -1,0 +1,71 @@
+#pragma once
+// The scene's physics (Bullet), stepped at Time::fixedDeltaTime. Get it with
+// scene.GetSystem<PhysicsWorld>(); Rigidbody and Collider components join it by themselves.
+//
+// Each fixed step: push every changed transform and field to the bodies, apply the forces
+// gathered since the last step, step, write dynamic bodies' poses back to their transforms,
+// then report trigger overlaps that began or ended.
+//
+// Triggers. A pair of colliders counts when at least one is a trigger and at least one belongs
+// to a Rigidbody (dynamic or kinematic): trigger against trigger and kinematic against static
+// included; two colliders of the same body never pair. OnTriggerEnter/OnTriggerExit(other) go
+// to every enabled component of each collider's object, and of its body's object when that
+// is another one. Events are sorted (exits first, then by the colliders' ids) so runs repeat
+// exactly. A collider disabled, deactivated or moved out reports its exits at the next step;
+// one enabled or moved in reports its enters at the next step. Switching isTrigger keeps an
+// overlap with a trigger volume. A destroyed collider reports its exits to the other side when
+// it is destroyed (the end of the frame), since nothing would be left to hand over later.
+#include <memory>
+#include <vector>
+#include "engine/core/Scene.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+namespace detail {
+struct WorldImpl;
+}
+
+class PhysicsWorld : public SceneSystem {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    void OnFixedStep(Scene&) override;
+    void OnComponentDestroyed(Component& c) override;
+
+    // Pushes moved transforms and newly enabled colliders and bodies to Bullet (done before every
+    // query; each step also applies fields written since the last step).
+    void SyncTransforms();
+    // One step of `dt` seconds (OnFixedStep uses Time::fixedDeltaTime).
+    void Step(float dt);
+
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                 LayerMask mask, QueryTriggerInteraction q);
+    std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                       LayerMask mask, QueryTriggerInteraction q);
+    std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask,
+                                         QueryTriggerInteraction q);
+    bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                    float maxDistance, LayerMask mask, QueryTriggerInteraction q);
+
+    // Trigger pairs overlapping after the last step (for tests and debugging).
+    int triggerPairCount() const;
+    // Bullet objects in the world (bodies and stand-alone colliders).
+    int objectCount() const;
+    // Broadphase pairs after the last step (tests: planar bodies do not pair with the floor).
+    int pairCount() const;
+
+    // Component hooks.
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+
+private:
+    std::unique_ptr<detail::WorldImpl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,205 @@
+#pragma once
+// Internal to engine/physics: the Bullet side of PhysicsWorld. Game code includes
+// PhysicsWorld.h, never this.
+//
+// One Bullet object per Rigidbody (its shape: the solid colliders moving with it, one shape
+// or a compound), and one stand-alone object per static collider and per trigger collider
+// (a trigger moving with a body follows its transform). Records are updated lazily: the
+// transforms of watched objects flag their node dirty, fields are compared once per step.
+#include <btBulletDynamicsCommon.h>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine::detail {
+
+// Collision groups say what a Bullet object is; the masks pair every kind that can matter:
+// contacts need a dynamic body, trigger pairs need a body on one side. A filter callback then
+// applies the layer matrix, keeps a body's colliders apart and keeps planar bodies off the floor.
+enum Group : int {
+    kStaticSolid = 1 << 0,
+    kStaticTrigger = 1 << 1,
+    kBodySolid = 1 << 2,    // a Rigidbody's own object (its solid colliders)
+    kBodyTrigger = 1 << 3,  // a trigger collider moving with a Rigidbody
+};
+constexpr int kMaskOfStatic = kBodySolid | kBodyTrigger;
+constexpr int kMaskOfBody = kStaticSolid | kStaticTrigger | kBodySolid | kBodyTrigger;
+
+// The user index of a Bullet object says what its user pointer is.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+// Shapes this far apart or closer count as overlapping for triggers (metres).
+constexpr float kOverlapSlop = 1e-4f;
+// A static solid whose top is at most this far above a planar body's bottom is its floor.
+constexpr float kFloorTolerance = 0.02f;
+
+struct BodyRec;
+struct Node;
+struct WorldImpl;
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    Node* node = nullptr;
+    size_t index = 0;          // in WorldImpl::colliders
+    BodyRec* owner = nullptr;  // null: static
+    bool bound = false;        // placed in the world as `owner` and `trigger` say
+    bool pendingBind = false;
+    // As applied to Bullet.
+    bool trigger = false;
+    int layer = 0;
+    ColliderShape applied;
+    Vec3 center{0.f};
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // stand-alone (static or trigger); null for a body's solid
+    bool sameObjectAsOwner = false;
+    // A body's solid: pose in the body object's frame (unscaled).
+    Vec3 relPos{0.f};
+    Quat relRot{1, 0, 0, 0};
+    float topY = 0.f;  // static solid: top of its bounds (floor test of planar bodies)
+};
+
+struct BodyRec {
+    Rigidbody* rb = nullptr;
+    Node* node = nullptr;
+    size_t index = 0;  // in WorldImpl::bodies
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRec*> solids;    // in collider id order; compound child i is solids[i]
+    std::vector<ColliderRec*> triggers;  // stand-alone triggers moving with this body
+    Vec3 comOffset{0.f};                 // body frame origin in the object's frame
+    bool direct = false;                 // the Bullet shape is solids[0]'s own
+    bool inWorld = false;
+    bool shapeDirty = true;
+    bool needsReadd = true;
+    bool poseDirty = true;
+    bool teleport = true;  // next pose push jumps (a kinematic body does not sweep)
+    // As applied to Bullet.
+    bool kinematic = false;
+    float mass = 1.f;
+    uint32_t constraints = 0;
+    bool planar = false;
+    int layer = 0;
+    float planeBottom = 0.f;   // planar: lowest point of its solid shapes (world y)
+    float bottomOffset = 0.f;  // planar: planeBottom relative to the object's y
+    bool awake = false;        // active when the last step began
+    uint64_t serial = ~0ull;   // transform serial last pushed or written back
+    // Forces since the last step.
+    Vec3 acceleration{0.f}, force{0.f}, impulse{0.f}, velocityChange{0.f};
+    bool hasForces = false;
+};
+
+// The records watching one transform.
+struct Node final : TransformObserver {
+    WorldImpl* world = nullptr;
+    Transform* transform = nullptr;
+    BodyRec* body = nullptr;
+    std::vector<ColliderRec*> colliders;
+    bool dirty = false;
+    bool dead = false;
+    void OnTransformChanged(Transform&) override;
+};
+
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    // The masks and the filter decided already; only skip pairs where nothing moves.
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        return a->isActive() || b->isActive();
+    }
+};
+
+class PairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct TriggerPair {
+    Collider* a = nullptr;  // the one with the lower id
+    Collider* b = nullptr;
+    uint64_t ida = 0, idb = 0;
+    bool operator<(const TriggerPair& o) const { return ida != o.ida ? ida < o.ida : idb < o.idb; }
+    bool operator==(const TriggerPair& o) const { return ida == o.ida && idb == o.idb; }
+};
+
+struct WorldImpl {
+    explicit WorldImpl(Scene& s);
+    ~WorldImpl();
+
+    Scene& scene;
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    PairFilter filter;
+    btEmptyShape emptyShape;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<ColliderRec>> colliders;
+    std::vector<std::unique_ptr<BodyRec>> bodies;
+    std::unordered_map<Transform*, std::unique_ptr<Node>> nodes;
+    std::vector<Node*> dirtyNodes;
+    std::vector<std::unique_ptr<Node>> deadNodes;  // released while listed dirty
+    std::vector<ColliderRec*> pendingBinds;
+    std::vector<BodyRec*> pendingBodies;                       // shape, pose or broadphase entry to redo
+    std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // freed once no compound holds them
+    std::vector<TriggerPair> overlaps;                         // after the last step, sorted
+    uint64_t layerVersion = 0;
+
+    // Records.
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+    Node* Acquire(Transform& t);
+    void Release(Node* n);
+    void MarkBind(ColliderRec* r);
+    void MarkBody(BodyRec* b);
+
+    // Sync (PhysicsSync.cpp).
+    void Sync(bool scanFields);
+    void ScanFields();
+    void ProcessNode(Node& n);
+    void Bind(ColliderRec& r);
+    void Unbind(ColliderRec& r);
+    void BuildShape(ColliderRec& r, const ColliderShape& s);
+    void UpdateStandalonePose(ColliderRec& r);
+    bool UpdateRelPose(ColliderRec& r);
+    void ApplyBodyFields(BodyRec& b, bool first);
+    void RebuildBodyShape(BodyRec& b);
+    void ApplyMass(BodyRec& b);
+    void PushBodyPose(BodyRec& b);
+    void Readd(BodyRec& b);
+    void ApplyVelocities(float dt);
+    void WriteBack();
+    BodyRec* FindOwner(const Collider& c) const;
+
+    // Triggers (PhysicsTriggers.cpp).
+    void UpdateTriggers();
+    void Dispatch(const std::vector<TriggerPair>& exits, const std::vector<TriggerPair>& enters);
+    void ColliderDestroyed(Collider& c);
+
+    // Lookups.
+    Collider* ColliderAt(const btCollisionObject* o, int childIndex) const;
+};
+
+// Conversions.
+inline btVector3 Bt(const Vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline btQuaternion Bt(const Quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Vec3 ToVec(const btVector3& v) {
+    return Vec3{v.x(), v.y(), v.z()};
+}
+inline Quat ToQuat(const btQuaternion& q) {
+    return glm::normalize(Quat{q.w(), q.x(), q.y(), q.z()});
+}
+
+Vec3 LinearFactor(const Rigidbody& rb);
+Vec3 AngularFactor(const Rigidbody& rb);
+
+}  // namespace engine::detail
