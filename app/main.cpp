@@ -1,20 +1,23 @@
-// lootloop: play in a window, or run headless for tests, replays and checks.
+// lootloop: play in a window, or run headless for tests, replays, solution scripts and checks.
+#include <SDL.h>
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <iostream>
+#include <memory>
 #include "app/GameSession.h"
+#include "app/Replay.h"
+#include "app/Solve.h"
+#include "app/WindowRun.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
-#if LL_HAVE_WINDOW
-#include "app/WindowRun.h"
-#endif
+#include "engine/render/Texture.h"
 
 namespace {
 
 int RunCheck(const std::string& assetsDir) {
     engine::Assets& a = engine::Assets::Get();
     a.SetRoot(assetsDir);
-    const auto problems = a.CheckAll();
+    auto problems = a.CheckAll();
+    for (auto& p : app::CheckSolutionScripts(assetsDir + "/solutions")) problems.push_back(p);
     for (auto& p : problems) std::cout << p << "\n";
     if (problems.empty()) {
         std::cout << "lootloop --check: every asset under " << assetsDir << " is valid\n";
@@ -24,17 +27,116 @@ int RunCheck(const std::string& assetsDir) {
     return 1;
 }
 
-int RunHeadless(const app::GameOptions& options, int frames) {
+struct Modes {
+    std::string record, replay, solve;
+    bool levelGiven = false;
+    int frames = -1;  // -1: no limit given
+};
+
+int RunHeadless(const app::GameOptions& options, const Modes& m) {
+    if (!m.replay.empty()) return app::RunReplayHeadless(options, m.replay);
+    if (!m.solve.empty()) return app::RunSolveHeadless(options, m.solve, m.levelGiven, m.frames);
     std::string error;
     auto session = app::GameSession::Create(options, error);
     if (!session) {
         std::cerr << "lootloop: " << error << "\n";
         return 1;
     }
+    std::unique_ptr<app::ReplayRecorder> recorder;
+    if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, error))) {
+        std::cerr << "lootloop: " << error << "\n";
+        return 1;
+    }
+    const int frames = m.frames < 0 ? 600 : m.frames;
     for (int i = 0; i < frames; ++i)
         if (!session->Frame(options.fixedDelta)) break;
     engine::Log::Info("headless run ended after " + std::to_string(session->frames()) + " frames");
-    return session->Shutdown() ? 0 : 1;
+    bool ok = recorder ? recorder->Finish() : true;
+    ok = session->Shutdown() && ok;
+    return ok ? 0 : 1;
+}
+
+// The window with an optional replay, solution script or recording attached to the session.
+int RunWindowed(app::GameOptions options, const Modes& m, app::WindowRunOptions run) {
+    std::string error;
+    std::unique_ptr<app::ReplayPlayer> player;
+    std::unique_ptr<app::SolveWorld> world;
+    std::unique_ptr<app::SolveRunner> runner;
+    std::unique_ptr<app::ReplayRecorder> recorder;
+    if (!m.replay.empty()) {
+        auto r = app::Replay::Load(m.replay, error);
+        if (!r) {
+            std::cerr << "lootloop: " << error << "\n";
+            return 1;
+        }
+        player = std::make_unique<app::ReplayPlayer>(std::move(*r));
+        player->ApplyTo(options);
+    }
+    std::optional<app::SolveScript> script;
+    if (!m.solve.empty()) {
+        script = app::SolveScript::Load(m.solve, error);
+        if (!script) {
+            std::cerr << "lootloop: " << error << "\n";
+            return 1;
+        }
+        app::ApplySolveOptions(*script, options, m.levelGiven);
+    }
+    if (player || script) run.useFixedDelta = true;
+    run.fixedDelta = options.fixedDelta;
+    if (!run.screenshotPath.empty()) {
+        run.useFixedDelta = true;
+        run.paced = false;
+    }
+    engine::Textures::AddSearchPath(options.assetsDir + "/textures");
+
+    std::unique_ptr<app::GameSession> session;
+    bool failed = false;
+    app::WindowRunCallbacks cb;
+    cb.start = [&](std::string& err) {
+        session = app::GameSession::Create(options, err);
+        if (!session) return false;
+        if (player) player->Attach(*session);
+        if (script) {
+            world = app::MakeSceneSolveWorld();
+            runner = std::make_unique<app::SolveRunner>(std::move(*script), *world, options.fixedDelta);
+            runner->Attach(*session);
+        }
+        if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, err))) return false;
+        return true;
+    };
+    cb.frame = [&](float delta) {
+        if (player) {
+            if (player->finished()) return false;
+            delta = player->NextDelta();
+        }
+        const bool go = session->Frame(delta);
+        if (runner && runner->failed()) {
+            std::cerr << "lootloop: " << runner->error() << "\n";
+            failed = true;
+            return false;
+        }
+        return go;
+    };
+    cb.event = [&](const SDL_Event& e) {
+        if (e.type == SDL_APP_WILLENTERBACKGROUND) session->scene().SendApplicationPause(true);
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) session->scene().SendApplicationPause(false);
+    };
+    cb.stop = [&] {
+        bool ok = true;
+        if (player) {
+            player->CheckLastFrame();
+            if (player->mismatch()) {
+                std::cerr << "lootloop: the replay went differently: " << *player->mismatch() << "\n";
+                ok = false;
+            }
+        }
+        if (recorder) ok = recorder->Finish() && ok;
+        ok = (session ? session->Shutdown() : true) && ok;
+        session.reset();
+        return ok;
+    };
+    const int rc = app::RunWindow(run, cb);
+    return failed ? 1 : rc;
 }
 
 }  // namespace
@@ -43,36 +145,46 @@ int main(int argc, char** argv) {
     CLI::App cli{"Loot Loop: lead the robber crowd past the guards to the safe door."};
     app::GameOptions options;
     options.assetsDir = app::DefaultAssetsDir();
-    bool headless = false, check = false;
-    int frames = 600;
-    int level = 0;
-    int width = 0, height = 0;
+    Modes modes;
+    bool headless = false, check = false, gles = false;
+    int level = 0, width = 0, height = 0, atFrame = 1;
     std::string screenshot;
-    int atFrame = -1;
     cli.add_flag("--headless", headless, "run without a window");
-    cli.add_option("--frames", frames, "frames to run (headless; in a window, stop after N frames)")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", modes.frames, "frames to run (headless default 600; in a window, stop after N)")
+        ->check(CLI::NonNegativeNumber);
     cli.add_flag("--check", check, "load and validate every asset, print problems, exit non-zero on any");
     cli.add_option("--dump", options.dumpPath, "write a JSON snapshot of the scene at exit");
+    cli.add_option("--replay", modes.replay, "feed recorded pointer input (works with --headless)");
+    cli.add_option("--record", modes.record, "record the pointer input of a play session");
+    cli.add_option("--solve", modes.solve, "play a level's solution script through the input path");
+    cli.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
+    cli.add_option("--at-frame", atFrame, "frame of the screenshot (from 1)");
     cli.add_option("--seed", options.seed, "seed of the random generator");
     cli.add_option("--data-dir", options.dataDir, "folder for settings, analytics and the log");
     auto* levelOpt = cli.add_option("--level", level, "start at this saved level index (-1 = tutorial)");
     cli.add_option("--assets", options.assetsDir, "folder of the authored assets");
     cli.add_option("--width", width, "window width in pixels");
     cli.add_option("--height", height, "window height in pixels");
-    cli.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
-    cli.add_option("--at-frame", atFrame, "frame of the screenshot");
+    cli.add_flag("--gles", gles, "ask for an OpenGL ES 3.0 context");
     CLI11_PARSE(cli, argc, argv);
-    if (*levelOpt) options.level = level;
+    if (*levelOpt) {
+        options.level = level;
+        modes.levelGiven = true;
+    }
+    if (!modes.replay.empty() && !modes.solve.empty()) {
+        std::cerr << "lootloop: --replay and --solve cannot be used together\n";
+        return 2;
+    }
 
     if (check) return RunCheck(options.assetsDir);
-    if (headless) return RunHeadless(options, frames);
-#if LL_HAVE_WINDOW
-    return app::RunGameWindow(options, width, height, screenshot, atFrame, cli.count("--frames") ? frames : -1);
-#else
-    (void)width;
-    (void)height;
-    (void)atFrame;
-    std::cerr << "lootloop: this build has no window yet; running headless\n";
-    return RunHeadless(options, frames);
-#endif
+    if (headless) return RunHeadless(options, modes);
+
+    app::WindowRunOptions run;
+    run.window.width = width;
+    run.window.height = height;
+    run.window.gles = gles;
+    run.screenshotPath = screenshot;
+    run.screenshotFrame = atFrame > 0 ? atFrame : 1;
+    run.maxFrames = modes.frames;
+    return RunWindowed(options, modes, run);
 }

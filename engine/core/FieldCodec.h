@@ -254,7 +254,13 @@ struct FieldCodec<T*, std::enable_if_t<std::is_base_of_v<Object, T>>> {
     static void Read(T*& out, const json& j, LoadContext& ctx) {
         out = static_cast<T*>(codec::ReadAssetRef(j, ctx, typeid(T)));
     }
-    static json Write(T* const& v) { return v ? json("@" + codec::AssetName(v)) : json(nullptr); }
+    static json Write(T* const& v) {
+        if (!v) return json(nullptr);
+        // Appended rather than "@" + name: g++ 12 at -O3 warns falsely (-Wrestrict) on the latter.
+        std::string ref = "@";
+        ref += codec::AssetName(v);
+        return json(ref);
+    }
     static void Copy(T*& d, T* const& s, const CloneMap&) { d = s; }
 };
 

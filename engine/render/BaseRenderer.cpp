@@ -50,7 +50,8 @@ void BaseRenderer::OnDisable() {
 
 LL_REGISTER_TYPE(BaseRenderer, "BaseRenderer") {
     t.Base<Component>();
-    t.Field("materials", &BaseRenderer::materials, "shared materials, one per sub-mesh (extra ones draw the last again)");
+    t.Field("materials", &BaseRenderer::materials,
+            "shared materials, one per sub-mesh (extra ones draw the last again)");
 }
 
 }  // namespace engine

@@ -30,6 +30,10 @@ std::vector<Camera*> Camera::allCameras() {
     return out;
 }
 
+Color Camera::clearColor() const {
+    return backgroundMaterial ? backgroundMaterial->color : backgroundColor;
+}
+
 void Camera::OnEnable() {
     if (scene()) scene()->GetSystem<Renderer>().AddCamera(*this);
 }
@@ -38,17 +42,24 @@ void Camera::OnDisable() {
         if (Renderer* r = scene()->FindSystem<Renderer>()) r->RemoveCamera(*this);
 }
 
-float Camera::pixelWidth() const { return std::max(1.f, rect.z * static_cast<float>(GraphicsContext::width())); }
-float Camera::pixelHeight() const { return std::max(1.f, rect.w * static_cast<float>(GraphicsContext::height())); }
-Vec4 Camera::pixelRect() const {
-    return {rect.x * static_cast<float>(GraphicsContext::width()), rect.y * static_cast<float>(GraphicsContext::height()),
-            pixelWidth(), pixelHeight()};
+float Camera::pixelWidth() const {
+    return std::max(1.f, rect.z * static_cast<float>(GraphicsContext::width()));
 }
-float Camera::aspect() const { return pixelWidth() / pixelHeight(); }
+float Camera::pixelHeight() const {
+    return std::max(1.f, rect.w * static_cast<float>(GraphicsContext::height()));
+}
+Vec4 Camera::pixelRect() const {
+    return {rect.x * static_cast<float>(GraphicsContext::width()),
+            rect.y * static_cast<float>(GraphicsContext::height()), pixelWidth(), pixelHeight()};
+}
+float Camera::aspect() const {
+    return pixelWidth() / pixelHeight();
+}
 
 Mat4 Camera::worldToCameraMatrix() const {
     // The camera's pose without its scale: a scaled camera object sees the same world.
-    const Mat4 pose = glm::translate(Mat4{1.f}, transform().position()) * glm::mat4_cast(transform().rotation());
+    const Mat4 pose =
+        glm::translate(Mat4{1.f}, transform().position()) * glm::mat4_cast(transform().rotation());
     return glm::inverse(pose);
 }
 
@@ -116,7 +127,9 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
     return {local.x / sx * 0.5f + 0.5f, local.y / sy * 0.5f + 0.5f, local.z};
 }
 
-Vec3 Camera::ScreenToWorldPoint(const Vec3& p) const { return ViewportToWorldPoint(ScreenToViewportPoint(p)); }
+Vec3 Camera::ScreenToWorldPoint(const Vec3& p) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(p));
+}
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     return ViewportToScreenPoint(WorldToViewportPoint(world));
 }
@@ -127,7 +140,9 @@ Ray Camera::ViewportPointToRay(const Vec3& p) const {
     if (orthographic) return Ray(nearPoint, transform().rotation() * Vec3{0, 0, 1});
     return Ray(nearPoint, nearPoint - transform().position());
 }
-Ray Camera::ScreenPointToRay(const Vec3& p) const { return ViewportPointToRay(ScreenToViewportPoint(p)); }
+Ray Camera::ScreenPointToRay(const Vec3& p) const {
+    return ViewportPointToRay(ScreenToViewportPoint(p));
+}
 
 LL_REGISTER_ENUM(CameraClearFlags, "SolidColor", "Depth", "Nothing");
 
@@ -135,11 +150,14 @@ LL_REGISTER_TYPE(Camera, "Camera") {
     t.Base<Component>();
     t.Field("orthographic", &Camera::orthographic, "orthographic instead of perspective projection");
     t.Field("fieldOfView", &Camera::fieldOfView, "vertical field of view, degrees").Range(0.01, 179);
-    t.Field("orthographicSize", &Camera::orthographicSize, "half the view's height in world units").Min(0.001);
+    t.Field("orthographicSize", &Camera::orthographicSize, "half the view's height in world units")
+        .Min(0.001);
     t.Field("nearClipPlane", &Camera::nearClipPlane, "nearest drawn distance, world units").Min(0.0001);
     t.Field("farClipPlane", &Camera::farClipPlane, "farthest drawn distance, world units").Min(0.001);
     t.Field("clearFlags", &Camera::clearFlags, "what is cleared before drawing: SolidColor, Depth, Nothing");
     t.Field("backgroundColor", &Camera::backgroundColor, "clear colour");
+    t.Field("backgroundMaterial", &Camera::backgroundMaterial,
+            "material whose colour is the clear colour (optional)");
     t.Field("depth", &Camera::depth, "cameras draw in ascending depth");
     t.Field("rect", &Camera::rect, "viewport: x, y, width, height as fractions of the screen");
     t.Field("cullingMask", &Camera::cullingMask, "layers this camera draws");

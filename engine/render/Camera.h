@@ -11,6 +11,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Ray.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
@@ -19,22 +20,27 @@ enum class CameraClearFlags { SolidColor, Depth, Nothing };
 class Camera : public Component {
 public:
     bool orthographic = false;
-    float fieldOfView = 60.f;        // vertical, degrees (perspective)
-    float orthographicSize = 5.f;    // half the view's height, world units (orthographic)
-    float nearClipPlane = 0.3f;      // world units
+    float fieldOfView = 60.f;      // vertical, degrees (perspective)
+    float orthographicSize = 5.f;  // half the view's height, world units (orthographic)
+    float nearClipPlane = 0.3f;    // world units
     float farClipPlane = 1000.f;
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.53f, 0.74f, 0.86f, 1.f};
-    float depth = 0.f;               // cameras draw in ascending depth
-    Vec4 rect{0.f, 0.f, 1.f, 1.f};   // viewport: x, y, width, height as fractions of the screen
+    // When set, its main colour is the clear colour, so repainting the material for a chapter
+    // repaints the background too.
+    Material* backgroundMaterial = nullptr;
+    float depth = 0.f;              // cameras draw in ascending depth
+    Vec4 rect{0.f, 0.f, 1.f, 1.f};  // viewport: x, y, width, height as fractions of the screen
     LayerMask cullingMask = LayerMask::Everything();
-    bool depthTexture = false;       // also keep the scene's depth for effects that read it
+    bool depthTexture = false;  // also keep the scene's depth for effects that read it
 
     // The first active camera tagged "MainCamera", else the first active camera (in creation
     // order), of the active scene; null when there is none.
     static Camera* main();
     // Active cameras of the active scene in creation order.
     static std::vector<Camera*> allCameras();
+    // The colour the camera clears to: backgroundMaterial's when set.
+    Color clearColor() const;
 
     // The camera's part of the screen, in pixels.
     float pixelWidth() const;

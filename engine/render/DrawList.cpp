@@ -40,8 +40,8 @@ void DrawList::Clear() {
     batches_.clear();
 }
 
-void DrawList::AddMesh(const CameraView& view, Mesh& mesh, int subMesh, const Material& material, const Mat4& model,
-                       const Color& tint, Texture* texture) {
+void DrawList::AddMesh(const CameraView& view, Mesh& mesh, int subMesh, const Material& material,
+                       const Mat4& model, const Color& tint, Texture* texture) {
     DrawItem item;
     item.mesh = &mesh;
     item.subMesh = subMesh;
@@ -77,7 +77,8 @@ void DrawList::Add(DrawItem item) {
 }
 
 void DrawList::DrawCustom(const DrawItem& item, const CameraView& view) const {
-    if (item.custom >= 0 && static_cast<size_t>(item.custom) < customs_.size()) customs_[static_cast<size_t>(item.custom)](view);
+    if (item.custom >= 0 && static_cast<size_t>(item.custom) < customs_.size())
+        customs_[static_cast<size_t>(item.custom)](view);
 }
 
 namespace {

@@ -53,8 +53,8 @@ struct DrawItem {
     const ShaderInfo* shader = nullptr;
     Texture* texture = nullptr;  // overrides the material's main texture (sprites)
     int queue = 2000;
-    float depth = 0.f;           // distance along the camera's forward
-    uint64_t key = 0;            // equal keys can share one draw call
+    float depth = 0.f;  // distance along the camera's forward
+    uint64_t key = 0;   // equal keys can share one draw call
     InstanceData instance;
     int custom = -1;     // index of a draw made by its owner (camera-pass UI ...), -1 for none
     uint32_t order = 0;  // submission order, to keep sorting stable
@@ -87,7 +87,7 @@ public:
 private:
     struct SortKey {
         int queue;
-        int group;       // 0: order-free (grouped by key), 1: blended (by distance)
+        int group;  // 0: order-free (grouped by key), 1: blended (by distance)
         uint64_t key;
         float depth;     // ascending; blended items store minus their distance
         uint32_t index;  // into items_, also the submission order

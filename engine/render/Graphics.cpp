@@ -12,8 +12,8 @@ namespace engine {
 namespace {
 int g_blits = 0;
 float g_widthScale = 1.f, g_heightScale = 1.f;
-std::deque<FrameTiming> g_reported;    // newest first
-std::vector<FrameTiming> g_captured;   // newest first
+std::deque<FrameTiming> g_reported;   // newest first
+std::vector<FrameTiming> g_captured;  // newest first
 constexpr size_t kTimingsKept = 16;
 }  // namespace
 
@@ -22,8 +22,12 @@ void Graphics::Blit(RenderTexture& source, RenderTexture& destination, const Mat
     if (!GraphicsContext::available()) return;
     RenderDevice::Get().Blit(source, destination, material);
 }
-int Graphics::blitCount() { return g_blits; }
-void Graphics::ResetBlitCount() { g_blits = 0; }
+int Graphics::blitCount() {
+    return g_blits;
+}
+void Graphics::ResetBlitCount() {
+    g_blits = 0;
+}
 
 void Graphics::DrawMeshNow(const CameraView& view, Mesh& mesh, const Mat4& model, const Material& material,
                            const Color& tint, Texture* texture, int subMesh) {
@@ -54,10 +58,16 @@ void ScalableBufferManager::ResizeBuffers(float w, float h) {
     g_widthScale = std::clamp(w, 0.1f, 1.f);
     g_heightScale = std::clamp(h, 0.1f, 1.f);
 }
-float ScalableBufferManager::widthScaleFactor() { return g_widthScale; }
-float ScalableBufferManager::heightScaleFactor() { return g_heightScale; }
+float ScalableBufferManager::widthScaleFactor() {
+    return g_widthScale;
+}
+float ScalableBufferManager::heightScaleFactor() {
+    return g_heightScale;
+}
 
-void FrameTimingManager::CaptureFrameTimings() { g_captured.assign(g_reported.begin(), g_reported.end()); }
+void FrameTimingManager::CaptureFrameTimings() {
+    g_captured.assign(g_reported.begin(), g_reported.end());
+}
 int FrameTimingManager::GetLatestTimings(int count, FrameTiming* out) {
     const int n = std::min(count, static_cast<int>(g_captured.size()));
     for (int i = 0; i < n; ++i) out[i] = g_captured[static_cast<size_t>(i)];

@@ -3,5 +3,7 @@
 #include "engine/core/Registry.h"
 
 namespace engine {
-LL_REGISTER_TYPE(ImageEffect, "ImageEffect") { t.Base<Component>(); }
+LL_REGISTER_TYPE(ImageEffect, "ImageEffect") {
+    t.Base<Component>();
+}
 }  // namespace engine

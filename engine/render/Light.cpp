@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Vec3 Light::towardsLight() const { return math::Normalized(-(transform().rotation() * Vec3{0, 0, 1})); }
+Vec3 Light::towardsLight() const {
+    return math::Normalized(-(transform().rotation() * Vec3{0, 0, 1}));
+}
 
 void Light::OnEnable() {
     if (scene()) scene()->GetSystem<Renderer>().AddLight(*this);

@@ -63,14 +63,17 @@ void LineRenderer::Collect(const CameraView& view, DrawList& out) {
 LL_REGISTER_TYPE(LineRenderer, "LineRenderer") {
     t.Base<BaseRenderer>();
     t.Field("positions", &LineRenderer::positions, "points of the line");
-    t.Field("useWorldSpace", &LineRenderer::useWorldSpace, "points are in world space (else in the object's space)");
+    t.Field("useWorldSpace", &LineRenderer::useWorldSpace,
+            "points are in world space (else in the object's space)");
     t.Field("loop", &LineRenderer::loop, "join the last point to the first");
     t.Field("startWidth", &LineRenderer::startWidth, "width at the first point, world units").Min(0);
     t.Field("endWidth", &LineRenderer::endWidth, "width at the last point, world units").Min(0);
     t.Field("startColor", &LineRenderer::startColor, "colour at the first point");
     t.Field("endColor", &LineRenderer::endColor, "colour at the last point");
-    t.Field("alignment", &LineRenderer::alignment, "View (faces the camera), Flat (on the ground), TransformZ");
-    t.Field("textureMode", &LineRenderer::textureMode, "Stretch (once along the line) or Tile (once per world unit)");
+    t.Field("alignment", &LineRenderer::alignment,
+            "View (faces the camera), Flat (on the ground), TransformZ");
+    t.Field("textureMode", &LineRenderer::textureMode,
+            "Stretch (once along the line) or Tile (once per world unit)");
 }
 
 }  // namespace engine

@@ -65,7 +65,9 @@ std::unique_ptr<Material> Material::Clone() const {
     return m;
 }
 
-bool Material::IsInstancedProperty(const std::string& p) { return p == "_Color" || p == "_OutlineWidth"; }
+bool Material::IsInstancedProperty(const std::string& p) {
+    return p == "_Color" || p == "_OutlineWidth";
+}
 
 namespace {
 struct Hasher {
@@ -118,17 +120,21 @@ void CheckMaterial(const Material& m, std::vector<std::string>& problems) {
 }
 
 void Material::OnEnable() {
-    if (!FindShader(shader)) Log::Error("material \"" + name() + "\": unknown shader \"" + shader + "\"; drawn Unlit");
+    if (!FindShader(shader))
+        Log::Error("material \"" + name() + "\": unknown shader \"" + shader + "\"; drawn Unlit");
 }
 
 LL_REGISTER_TYPE(Material, "Material") {
     t.Field("shader", &Material::shader,
-            "shader name: Lit, Unlit, Transparent, Additive, Outline, Line, Sprite, Particle, ParticleAdditive, Fog, "
+            "shader name: Lit, Unlit, Transparent, Additive, Outline, Line, Sprite, Particle, "
+            "ParticleAdditive, Fog, "
             "ShadowBlob, UI, Blit, Vignette, Blur");
     t.Field("color", &Material::color, "main colour");
-    t.Field("renderQueue", &Material::renderQueue, "draw order; 2500 and up are sorted after opaque").Range(0, 5000);
+    t.Field("renderQueue", &Material::renderQueue, "draw order; 2500 and up are sorted after opaque")
+        .Range(0, 5000);
     t.Field("floats", &Material::floats, "named float properties (\"_OutlineWidth\", \"_ScrollSpeed\" ...)");
-    t.Field("vectors", &Material::vectors, "named vector and colour properties (\"_Tint\", \"_MainTex_ST\" ...)");
+    t.Field("vectors", &Material::vectors,
+            "named vector and colour properties (\"_Tint\", \"_MainTex_ST\" ...)");
     t.Field("mainTexture", &Material::mainTexture, "texture name");
     t.Field("textures", &Material::textures, "other texture slots: property name to texture name");
 }

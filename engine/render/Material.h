@@ -18,8 +18,8 @@ public:
     Color color{1, 1, 1, 1};     // the main colour ("_Color")
     int renderQueue = 2000;      // < 2500 opaque; >= 2500 sorted, drawn after opaque
     std::map<std::string, float> floats;
-    std::map<std::string, Vec4> vectors;  // colours too ("_Tint"), as r, g, b, a
-    std::string mainTexture;              // texture asset name, empty for none
+    std::map<std::string, Vec4> vectors;          // colours too ("_Tint"), as r, g, b, a
+    std::string mainTexture;                      // texture asset name, empty for none
     std::map<std::string, std::string> textures;  // other texture slots by property name
 
     Color GetColor(const std::string& property) const;

@@ -49,21 +49,24 @@ void Mesh::SetSubMeshCount(int count) {
 }
 void Mesh::SetTriangles(const std::vector<uint32_t>& indices, int subMesh) {
     if (subMesh < 0) return;
-    if (static_cast<size_t>(subMesh) >= subMeshes_.size()) subMeshes_.resize(static_cast<size_t>(subMesh) + 1);
+    if (static_cast<size_t>(subMesh) >= subMeshes_.size())
+        subMeshes_.resize(static_cast<size_t>(subMesh) + 1);
     // Indices past the vertex list would read outside the GL buffers: drop whole triangles.
     auto& dst = subMeshes_[static_cast<size_t>(subMesh)];
     dst.clear();
     const uint32_t n = static_cast<uint32_t>(positions_.size());
     for (size_t i = 0; i + 2 < indices.size(); i += 3)
         if (indices[i] < n && indices[i + 1] < n && indices[i + 2] < n)
-            dst.insert(dst.end(), indices.begin() + static_cast<long>(i), indices.begin() + static_cast<long>(i) + 3);
+            dst.insert(dst.end(), indices.begin() + static_cast<long>(i),
+                       indices.begin() + static_cast<long>(i) + 3);
     Touch();
 }
 
 const std::vector<uint32_t>& Mesh::triangles(int subMesh) const {
     static const std::vector<uint32_t> none;
-    return subMesh >= 0 && static_cast<size_t>(subMesh) < subMeshes_.size() ? subMeshes_[static_cast<size_t>(subMesh)]
-                                                                           : none;
+    return subMesh >= 0 && static_cast<size_t>(subMesh) < subMeshes_.size()
+               ? subMeshes_[static_cast<size_t>(subMesh)]
+               : none;
 }
 
 void Mesh::RecalculateBounds() {
@@ -97,10 +100,14 @@ void Mesh::RecalculateNormals() {
 }
 
 uint32_t Mesh::indexOffset(int subMesh) const {
-    return subMesh >= 0 && static_cast<size_t>(subMesh) < offsets_.size() ? offsets_[static_cast<size_t>(subMesh)] : 0;
+    return subMesh >= 0 && static_cast<size_t>(subMesh) < offsets_.size()
+               ? offsets_[static_cast<size_t>(subMesh)]
+               : 0;
 }
 uint32_t Mesh::indexCount(int subMesh) const {
-    return subMesh >= 0 && static_cast<size_t>(subMesh) < counts_.size() ? counts_[static_cast<size_t>(subMesh)] : 0;
+    return subMesh >= 0 && static_cast<size_t>(subMesh) < counts_.size()
+               ? counts_[static_cast<size_t>(subMesh)]
+               : 0;
 }
 
 namespace {
@@ -124,11 +131,14 @@ bool Mesh::Bind() {
         glEnableVertexAttribArray(kAttribPosition);
         glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
         glEnableVertexAttribArray(kAttribNormal);
-        glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(3 * sizeof(float)));
         glEnableVertexAttribArray(kAttribUV);
-        glVertexAttribPointer(kAttribUV, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        glVertexAttribPointer(kAttribUV, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(6 * sizeof(float)));
         glEnableVertexAttribArray(kAttribColor);
-        glVertexAttribPointer(kAttribColor, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+        glVertexAttribPointer(kAttribColor, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(8 * sizeof(float)));
         // Per-instance data: the renderer points these at its instance buffer for each draw.
         for (int i = kAttribInstanceModel; i <= kAttribInstanceParams; ++i) {
             glEnableVertexAttribArray(static_cast<GLuint>(i));
@@ -156,7 +166,8 @@ bool Mesh::Bind() {
         for (auto& s : subMeshes_) {
             offsets_.push_back(static_cast<uint32_t>(indices.size()));
             for (size_t i = 0; i + 2 < s.size(); i += 3)
-                if (s[i] < n && s[i + 1] < n && s[i + 2] < n) indices.insert(indices.end(), {s[i], s[i + 1], s[i + 2]});
+                if (s[i] < n && s[i + 1] < n && s[i + 2] < n)
+                    indices.insert(indices.end(), {s[i], s[i + 1], s[i + 2]});
             counts_.push_back(static_cast<uint32_t>(indices.size()) - offsets_.back());
         }
         const GLenum usage = dynamic_ ? GL_STREAM_DRAW : GL_STATIC_DRAW;

@@ -40,7 +40,8 @@ bool MeshFilter::SetPrimitive(const std::string& name) {
 
 LL_REGISTER_TYPE(MeshFilter, "MeshFilter") {
     t.Base<Component>();
-    t.Field("mesh", &MeshFilter::meshRef, "procedural mesh: Box, Cube, Plane, Quad, FlatQuad, Cylinder, Disc, Capsule, Sphere, Cone");
+    t.Field("mesh", &MeshFilter::meshRef,
+            "procedural mesh: Box, Cube, Plane, Quad, FlatQuad, Cylinder, Disc, Capsule, Sphere, Cone");
 }
 
 }  // namespace engine

@@ -62,7 +62,8 @@ struct Builder {
                 const float a = 2.f * math::kPi * static_cast<float>(j) / kSegments;
                 const float s = std::sin(a), c = std::cos(a);
                 Add({q.r * s, q.y, q.r * c}, math::Normalized(Vec3{q.nr * s, q.ny, q.nr * c}),
-                    {static_cast<float>(j) / kSegments, static_cast<float>(i) / static_cast<float>(rings.size() - 1)});
+                    {static_cast<float>(j) / kSegments,
+                     static_cast<float>(i) / static_cast<float>(rings.size() - 1)});
             }
         }
         const uint32_t row = kSegments + 1;
@@ -77,7 +78,8 @@ struct Builder {
         const uint32_t first = static_cast<uint32_t>(p.size());
         for (int j = 0; j <= kSegments; ++j) {
             const float a = 2.f * math::kPi * static_cast<float>(j) / kSegments;
-            Add({r * std::sin(a), y, r * std::cos(a)}, {0, ny, 0}, {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
+            Add({r * std::sin(a), y, r * std::cos(a)}, {0, ny, 0},
+                {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
         }
         for (uint32_t j = 0; j < static_cast<uint32_t>(kSegments); ++j) Tri(centre, first + j, first + j + 1);
     }
@@ -86,7 +88,8 @@ struct Builder {
 // Rings of a sphere of radius r centred at y0, from latitude lat0 to lat1 (degrees).
 void Hemisphere(std::vector<Builder::Ring>& out, float r, float y0, float lat0, float lat1, int steps) {
     for (int k = 0; k <= steps; ++k) {
-        const float lat = (lat0 + (lat1 - lat0) * static_cast<float>(k) / static_cast<float>(steps)) * math::kDeg2Rad;
+        const float lat =
+            (lat0 + (lat1 - lat0) * static_cast<float>(k) / static_cast<float>(steps)) * math::kDeg2Rad;
         out.push_back({r * std::cos(lat), y0 + r * std::sin(lat), std::cos(lat), std::sin(lat)});
     }
 }
@@ -138,8 +141,8 @@ std::shared_ptr<Mesh> Build(std::string_view name) {
 }  // namespace
 
 const std::vector<std::string>& Mesh::PrimitiveNames() {
-    static const std::vector<std::string> names{"Box",  "Cube",    "Plane",  "Quad", "FlatQuad",
-                                                "Cylinder", "Disc",    "Capsule", "Sphere", "Cone"};
+    static const std::vector<std::string> names{"Box",      "Cube", "Plane",   "Quad",   "FlatQuad",
+                                                "Cylinder", "Disc", "Capsule", "Sphere", "Cone"};
     return names;
 }
 

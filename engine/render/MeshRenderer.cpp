@@ -15,7 +15,8 @@ void MeshRenderer::Collect(const CameraView& view, DrawList& out) {
     // Culling by the bounds' sphere; the outline hull is a little larger than the mesh.
     const Bounds& b = mesh->bounds();
     const Vec3 centre = Vec3(model * Vec4(b.center, 1.f));
-    const float scale = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+    const float scale =
+        std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     if (!view.SphereVisible(centre, glm::length(b.extents) * scale * 1.1f + 0.1f)) return;
     const int subs = mesh->subMeshCount();
     for (int i = 0; i < materialCount(); ++i) {
@@ -25,6 +26,8 @@ void MeshRenderer::Collect(const CameraView& view, DrawList& out) {
     }
 }
 
-LL_REGISTER_TYPE(MeshRenderer, "MeshRenderer") { t.Base<BaseRenderer>(); }
+LL_REGISTER_TYPE(MeshRenderer, "MeshRenderer") {
+    t.Base<BaseRenderer>();
+}
 
 }  // namespace engine

@@ -25,7 +25,9 @@ void ParticleSystem::Awake() {
     if (playOnAwake) Play(false);
 }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime); }
+void ParticleSystem::Update() {
+    Simulate(Time::deltaTime);
+}
 
 std::vector<ParticleSystem*> ParticleSystem::Children() const {
     std::vector<ParticleSystem*> out = gameObject().GetComponentsInChildren<ParticleSystem>(false);
@@ -272,7 +274,8 @@ LL_REGISTER_TYPE(ParticleSystem, "ParticleSystem") {
     t.Field("simulationSpace", &ParticleSystem::simulationSpace, "Local (move with the object) or World");
     t.Field("rateOverTime", &ParticleSystem::rateOverTime, "particles per second while emitting").Min(0);
     t.Field("bursts", &ParticleSystem::bursts, "bursts of particles at set times of the cycle");
-    t.Field("shape", &ParticleSystem::shape, "Point, Sphere, Hemisphere, Cone, Circle or Box (cones open along +z)");
+    t.Field("shape", &ParticleSystem::shape,
+            "Point, Sphere, Hemisphere, Cone, Circle or Box (cones open along +z)");
     t.Field("shapeRadius", &ParticleSystem::shapeRadius, "radius of the emitting shape, world units").Min(0);
     t.Field("shapeAngle", &ParticleSystem::shapeAngle, "cone half-angle, degrees").Range(0, 90);
     t.Field("shapeBox", &ParticleSystem::shapeBox, "size of the emitting box, world units");

@@ -35,7 +35,7 @@ public:
     Vec2 startSize{1.f, 1.f};      // [min, max] world units
     Color startColor = Color::White();
     Color startColor2 = Color::White();  // each particle's colour lies between the two
-    float gravityModifier = 0.f;   // times 9.81 units/s² downwards
+    float gravityModifier = 0.f;         // times 9.81 units/s² downwards
     int maxParticles = 1000;
     ParticleSimulationSpace simulationSpace = ParticleSimulationSpace::Local;
     // ---- Emission ----
@@ -44,19 +44,19 @@ public:
     // ---- Shape (in the object's space; cones open along +z) ----
     ParticleShape shape = ParticleShape::Cone;
     float shapeRadius = 1.f;
-    float shapeAngle = 25.f;      // cone half-angle, degrees
+    float shapeAngle = 25.f;  // cone half-angle, degrees
     Vec3 shapeBox{1.f, 1.f, 1.f};
     // ---- Over lifetime ----
     bool colorOverLifetime = false;
     Color colorOverLifetimeStart = Color::White();  // multiplies the start colour at birth...
-    Color colorOverLifetimeEnd{1, 1, 1, 0};          // ...and at death
+    Color colorOverLifetimeEnd{1, 1, 1, 0};         // ...and at death
     bool sizeOverLifetime = false;
     float sizeOverLifetimeStart = 1.f;  // multiplies the start size at birth...
     float sizeOverLifetimeEnd = 0.f;    // ...and at death
     // ---- Rendering ----
     ParticleRenderMode renderMode = ParticleRenderMode::Billboard;
-    MeshRef mesh;               // for renderMode Mesh
-    float angularSpeed = 0.f;   // degrees per second about each particle's own axis (Mesh mode)
+    MeshRef mesh;              // for renderMode Mesh
+    float angularSpeed = 0.f;  // degrees per second about each particle's own axis (Mesh mode)
 
     struct Particle {
         Vec3 position;  // in the simulation space
@@ -95,8 +95,8 @@ private:
 
     std::vector<Particle> particles_;
     bool playing_ = false, emitting_ = false;
-    float time_ = 0.f;         // seconds into the current cycle
-    float emitCarry_ = 0.f;    // fraction of a particle owed by rateOverTime
+    float time_ = 0.f;       // seconds into the current cycle
+    float emitCarry_ = 0.f;  // fraction of a particle owed by rateOverTime
     std::shared_ptr<Mesh> quads_;
 };
 

@@ -89,7 +89,8 @@ void SetVec4(const ShaderProgram& p, const char* name, const Vec4& v) {
 }  // namespace
 
 void RenderDevice::UploadPassUniforms(ShaderProgram& p) {
-    if (int l = p.Location("uViewProj"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(view_.viewProjection));
+    if (int l = p.Location("uViewProj"); l >= 0)
+        glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(view_.viewProjection));
     SetVec3(p, "uCameraPos", view_.position);
     const float t = Time::time;
     SetVec4(p, "uTime", {t / 20.f, t, t * 2.f, t * 3.f});
@@ -110,11 +111,14 @@ void RenderDevice::UploadGlobals(ShaderProgram& p) {
         if (auto it = ShaderGlobals::floats().find(u.name); it != ShaderGlobals::floats().end())
             glUniform1f(u.location, it->second);
         else if (auto i2 = ShaderGlobals::ints().find(u.name); i2 != ShaderGlobals::ints().end())
-            u.type == GL_FLOAT ? glUniform1f(u.location, static_cast<float>(i2->second)) : glUniform1i(u.location, i2->second);
+            u.type == GL_FLOAT ? glUniform1f(u.location, static_cast<float>(i2->second))
+                               : glUniform1i(u.location, i2->second);
         else if (auto i3 = ShaderGlobals::vectors().find(u.name); i3 != ShaderGlobals::vectors().end())
             glUniform4fv(u.location, 1, glm::value_ptr(i3->second));
-        else if (auto i4 = ShaderGlobals::vectorArrays().find(u.name); i4 != ShaderGlobals::vectorArrays().end()) {
-            const GLsizei n = static_cast<GLsizei>(std::min<size_t>(static_cast<size_t>(u.size), i4->second.size()));
+        else if (auto i4 = ShaderGlobals::vectorArrays().find(u.name);
+                 i4 != ShaderGlobals::vectorArrays().end()) {
+            const GLsizei n =
+                static_cast<GLsizei>(std::min<size_t>(static_cast<size_t>(u.size), i4->second.size()));
             if (n > 0) glUniform4fv(u.location, n, glm::value_ptr(i4->second[0]));
         }
     }
@@ -181,8 +185,8 @@ void RenderDevice::ApplyMaterial(ShaderProgram& p, const ShaderInfo& s, const Ma
     }
 }
 
-bool RenderDevice::Prepare(const ShaderInfo& shader, const Material& material, uint64_t materialKey, Texture* texture,
-                           const TextureOverride* mainTexture, ShaderProgram*& program) {
+bool RenderDevice::Prepare(const ShaderInfo& shader, const Material& material, uint64_t materialKey,
+                           Texture* texture, const TextureOverride* mainTexture, ShaderProgram*& program) {
     program = ShaderCache::Get().Program(shader);
     if (!program) return false;
     if (program->id() != program_) {
@@ -230,16 +234,15 @@ void RenderDevice::Draw(const DrawList& list, RenderStats& stats) {
             continue;
         }
         if (!d.mesh || !d.material || !d.shader) continue;
-        const uint32_t count = [&] {
-            return d.mesh->Bind() ? d.mesh->indexCount(d.subMesh) : 0u;
-        }();
+        const uint32_t count = [&] { return d.mesh->Bind() ? d.mesh->indexCount(d.subMesh) : 0u; }();
         if (count == 0) continue;
         ShaderProgram* program = nullptr;
         if (!Prepare(*d.shader, *d.material, d.key, d.texture, nullptr, program)) continue;
         PointInstances(vbo, b.first * sizeof(InstanceData));
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<size_t>(d.mesh->indexOffset(d.subMesh)) * 4),
-                                static_cast<GLsizei>(b.count));
+        glDrawElementsInstanced(
+            GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<size_t>(d.mesh->indexOffset(d.subMesh)) * 4),
+            static_cast<GLsizei>(b.count));
         ++stats.drawCalls;
         stats.instances += static_cast<int>(b.count);
     }

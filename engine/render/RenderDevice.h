@@ -18,8 +18,8 @@ struct ShaderInfo;
 
 struct RenderStats {
     int cameras = 0;
-    int drawCalls = 0;   // instanced draws issued (custom draws not counted)
-    int instances = 0;   // copies drawn by them
+    int drawCalls = 0;  // instanced draws issued (custom draws not counted)
+    int instances = 0;  // copies drawn by them
     int customDraws = 0;
     int blits = 0;
 };

@@ -7,7 +7,8 @@
 namespace engine {
 
 Color RenderSettings::currentFogColor() const {
-    if (fogMaterial) return fogMaterial->HasProperty("_Tint") ? fogMaterial->GetColor("_Tint") : fogMaterial->color;
+    if (fogMaterial)
+        return fogMaterial->HasProperty("_Tint") ? fogMaterial->GetColor("_Tint") : fogMaterial->color;
     return fogColor;
 }
 
@@ -22,13 +23,17 @@ void RenderSettings::OnDisable() {
 LL_REGISTER_TYPE(RenderSettings, "RenderSettings") {
     t.Base<Component>();
     t.Field("ambientSkyColor", &RenderSettings::ambientSkyColor, "ambient light on surfaces facing up");
-    t.Field("ambientGroundColor", &RenderSettings::ambientGroundColor, "ambient light on surfaces facing down");
+    t.Field("ambientGroundColor", &RenderSettings::ambientGroundColor,
+            "ambient light on surfaces facing down");
     t.Field("fog", &RenderSettings::fog, "distance fog on or off");
     t.Field("fogColor", &RenderSettings::fogColor, "fog colour (alpha: how much the fog covers at its end)");
-    t.Field("fogStartDistance", &RenderSettings::fogStartDistance, "where the fog starts, world units from the camera")
+    t.Field("fogStartDistance", &RenderSettings::fogStartDistance,
+            "where the fog starts, world units from the camera")
         .Min(0);
-    t.Field("fogEndDistance", &RenderSettings::fogEndDistance, "where the fog is thickest, world units").Min(0);
-    t.Field("fogMaterial", &RenderSettings::fogMaterial, "material whose \"_Tint\" colours the fog (optional)");
+    t.Field("fogEndDistance", &RenderSettings::fogEndDistance, "where the fog is thickest, world units")
+        .Min(0);
+    t.Field("fogMaterial", &RenderSettings::fogMaterial,
+            "material whose \"_Tint\" colours the fog (optional)");
 }
 
 }  // namespace engine

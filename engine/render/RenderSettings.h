@@ -26,7 +26,7 @@ public:
 
 // What the shaders light and fog with this frame.
 struct LightingState {
-    Vec3 towardsLight = math::Normalized(Vec3{-0.4f, 1.f, 0.3f});
+    Vec3 towardsLight = math::Normalized(Vec3{-0.4f, 1.f, -0.5f});  // above, front left
     Vec3 lightColor{0.5f * 1.f, 0.5f * 0.97f, 0.5f * 0.92f};
     Vec3 ambientSky{0.56f, 0.57f, 0.62f};
     Vec3 ambientGround{0.40f, 0.40f, 0.46f};

@@ -27,7 +27,9 @@ RenderTexture::RenderTexture(int width, int height, int depthBits)
 
 RenderTexture::RenderTexture(BackBufferTag) : width_(1), height_(1), depthBits_(24), backBuffer_(true) {}
 
-RenderTexture::~RenderTexture() { DestroyGl(); }
+RenderTexture::~RenderTexture() {
+    DestroyGl();
+}
 
 RenderTexture& RenderTexture::BackBuffer() {
     static RenderTexture screen{BackBufferTag{}};
@@ -67,9 +69,12 @@ void RenderTexture::ReleaseTemporary(RenderTexture* texture) {
 }
 
 int RenderTexture::temporariesInUse() {
-    return static_cast<int>(std::count_if(Pool().begin(), Pool().end(), [](const PoolEntry& e) { return e.inUse; }));
+    return static_cast<int>(
+        std::count_if(Pool().begin(), Pool().end(), [](const PoolEntry& e) { return e.inUse; }));
 }
-int RenderTexture::temporariesPooled() { return static_cast<int>(Pool().size()); }
+int RenderTexture::temporariesPooled() {
+    return static_cast<int>(Pool().size());
+}
 
 void RenderTexture::EndFrame() {
     auto& pool = Pool();
@@ -80,7 +85,9 @@ void RenderTexture::EndFrame() {
                pool.end());
 }
 
-void RenderTexture::ClearPool() { Pool().clear(); }
+void RenderTexture::ClearPool() {
+    Pool().clear();
+}
 
 void RenderTexture::DestroyGl() {
     if (gl::Alive(generation_)) {
@@ -112,7 +119,8 @@ bool RenderTexture::Create() {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        Log::Error("render texture " + std::to_string(width_) + "x" + std::to_string(height_) + " is not usable");
+        Log::Error("render texture " + std::to_string(width_) + "x" + std::to_string(height_) +
+                   " is not usable");
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         DestroyGl();
         return false;

@@ -18,7 +18,8 @@ namespace {
 template <class T>
 void InsertById(std::vector<T*>& v, T& item) {
     if (std::find(v.begin(), v.end(), &item) != v.end()) return;
-    auto at = std::upper_bound(v.begin(), v.end(), &item, [](const T* a, const T* b) { return a->id() < b->id(); });
+    auto at =
+        std::upper_bound(v.begin(), v.end(), &item, [](const T* a, const T* b) { return a->id() < b->id(); });
     v.insert(at, &item);
 }
 template <class T>
@@ -26,7 +27,9 @@ void Erase(std::vector<T*>& v, const T* item) {
     v.erase(std::remove(v.begin(), v.end(), item), v.end());
 }
 
-Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+Vec3 Rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
 
 }  // namespace
 
@@ -50,23 +53,41 @@ void Renderer::RemoveRenderer(BaseRenderer& r) {
     renderers_.pop_back();
     r.rendererIndex = SIZE_MAX;
 }
-void Renderer::AddCamera(Camera& c) { InsertById(cameras_, c); }
-void Renderer::RemoveCamera(Camera& c) { Erase(cameras_, &c); }
-void Renderer::AddLight(Light& l) { InsertById(lights_, l); }
-void Renderer::RemoveLight(Light& l) { Erase(lights_, &l); }
-void Renderer::AddSettings(RenderSettings& s) { InsertById(settings_, s); }
-void Renderer::RemoveSettings(RenderSettings& s) { Erase(settings_, &s); }
+void Renderer::AddCamera(Camera& c) {
+    InsertById(cameras_, c);
+}
+void Renderer::RemoveCamera(Camera& c) {
+    Erase(cameras_, &c);
+}
+void Renderer::AddLight(Light& l) {
+    InsertById(lights_, l);
+}
+void Renderer::RemoveLight(Light& l) {
+    Erase(lights_, &l);
+}
+void Renderer::AddSettings(RenderSettings& s) {
+    InsertById(settings_, s);
+}
+void Renderer::RemoveSettings(RenderSettings& s) {
+    Erase(settings_, &s);
+}
 void Renderer::AddHook(RenderHook* hook) {
     if (hook && std::find(hooks_.begin(), hooks_.end(), hook) == hooks_.end()) hooks_.push_back(hook);
 }
-void Renderer::RemoveHook(RenderHook* hook) { Erase(hooks_, hook); }
+void Renderer::RemoveHook(RenderHook* hook) {
+    Erase(hooks_, hook);
+}
 
 void Renderer::OnComponentDestroyed(Component& c) {
     // Normally gone already through OnDisable; this covers components never disabled.
-    if (auto* r = dynamic_cast<BaseRenderer*>(&c)) RemoveRenderer(*r);
-    else if (auto* cam = dynamic_cast<Camera*>(&c)) RemoveCamera(*cam);
-    else if (auto* l = dynamic_cast<Light*>(&c)) RemoveLight(*l);
-    else if (auto* s = dynamic_cast<RenderSettings*>(&c)) RemoveSettings(*s);
+    if (auto* r = dynamic_cast<BaseRenderer*>(&c))
+        RemoveRenderer(*r);
+    else if (auto* cam = dynamic_cast<Camera*>(&c))
+        RemoveCamera(*cam);
+    else if (auto* l = dynamic_cast<Light*>(&c))
+        RemoveLight(*l);
+    else if (auto* s = dynamic_cast<RenderSettings*>(&c))
+        RemoveSettings(*s);
 }
 
 LightingState Renderer::CurrentLighting() const {
@@ -92,7 +113,8 @@ LightingState Renderer::CurrentLighting() const {
 
 void Renderer::Collect(const CameraView& view, DrawList& out) {
     for (BaseRenderer* r : renderers_)
-        if (r->isActiveAndEnabled() && view.cullingMask.Contains(r->gameObject().layer())) r->Collect(view, out);
+        if (r->isActiveAndEnabled() && view.cullingMask.Contains(r->gameObject().layer()))
+            r->Collect(view, out);
     for (RenderHook* h : hooks_) h->CollectCameraPass(view, out);
 }
 
@@ -113,7 +135,8 @@ void Renderer::OnRender(Scene&) {
     std::vector<Camera*> order;
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) order.push_back(c);
-    std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     const LightingState lighting = CurrentLighting();
     for (Camera* c : order) RenderCamera(*c, lighting);
 
@@ -127,7 +150,8 @@ void Renderer::OnRender(Scene&) {
     EndGpuTimer();
 
     FrameTiming t;
-    t.cpuFrameTime = haveLastFrame_ ? std::chrono::duration<double, std::milli>(now - lastFrame_).count() : 0.0;
+    t.cpuFrameTime =
+        haveLastFrame_ ? std::chrono::duration<double, std::milli>(now - lastFrame_).count() : 0.0;
     t.gpuFrameTime = lastGpuMs_;
     if (haveLastFrame_) FrameTimingManager::Report(t);
     lastFrame_ = now;
@@ -139,12 +163,14 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
     const CameraView view = camera.MakeView();
     const Vec4 px = camera.pixelRect();
     const int x = static_cast<int>(std::lround(px.x)), y = static_cast<int>(std::lround(px.y));
-    const int w = std::max(1, static_cast<int>(std::lround(px.z))), h = std::max(1, static_cast<int>(std::lround(px.w)));
+    const int w = std::max(1, static_cast<int>(std::lround(px.z))),
+              h = std::max(1, static_cast<int>(std::lround(px.w)));
 
     std::vector<ImageEffect*> effects;
     for (ImageEffect* e : camera.gameObject().GetComponents<ImageEffect>())
         if (e->isActiveAndEnabled()) effects.push_back(e);
-    const float sx = ScalableBufferManager::widthScaleFactor(), sy = ScalableBufferManager::heightScaleFactor();
+    const float sx = ScalableBufferManager::widthScaleFactor(),
+                sy = ScalableBufferManager::heightScaleFactor();
     const bool offscreen = !effects.empty() || sx < 1.f || sy < 1.f;
 
     RenderTexture* target = nullptr;
@@ -162,7 +188,8 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
     }
 
     // Clear (only the camera's rectangle of the screen).
-    const bool partial = !target && (x != 0 || y != 0 || w != GraphicsContext::width() || h != GraphicsContext::height());
+    const bool partial =
+        !target && (x != 0 || y != 0 || w != GraphicsContext::width() || h != GraphicsContext::height());
     if (partial) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(x, y, w, h);
@@ -170,7 +197,7 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
     GLbitfield clear = 0;
     // An offscreen target starts with leftovers of an earlier frame: always clear it.
     if (camera.clearFlags == CameraClearFlags::SolidColor || target) {
-        const Color& c = camera.backgroundColor;
+        const Color c = camera.clearColor();
         glClearColor(c.r, c.g, c.b, target && camera.clearFlags != CameraClearFlags::SolidColor ? 0.f : c.a);
         clear |= GL_COLOR_BUFFER_BIT;
     }
@@ -199,7 +226,8 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
         RenderTexture* src = target;
         for (size_t i = 0; i < effects.size(); ++i) {
             const bool last = i + 1 == effects.size();
-            RenderTexture* dst = last ? &screen : RenderTexture::GetTemporary(target->width(), target->height(), 0);
+            RenderTexture* dst =
+                last ? &screen : RenderTexture::GetTemporary(target->width(), target->height(), 0);
             effects[i]->OnRenderImage(*src, *dst);
             dev.ResetState();
             if (src != target) RenderTexture::ReleaseTemporary(src);

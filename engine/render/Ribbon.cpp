@@ -5,7 +5,8 @@
 
 namespace engine {
 
-void BuildRibbon(const std::vector<Vec3>& input, const RibbonStyle& style, const CameraView& view, Mesh& mesh) {
+void BuildRibbon(const std::vector<Vec3>& input, const RibbonStyle& style, const CameraView& view,
+                 Mesh& mesh) {
     // Repeated points would give no direction: keep the first of each run.
     std::vector<Vec3> pts;
     pts.reserve(input.size() + 1);

@@ -25,6 +25,7 @@ struct RibbonStyle {
 
 // Rewrites `mesh` as the strip through `points` (world space), seen from `view`. Width and
 // colour run from start to end along the strip's length. Fewer than two points clear it.
-void BuildRibbon(const std::vector<Vec3>& points, const RibbonStyle& style, const CameraView& view, Mesh& mesh);
+void BuildRibbon(const std::vector<Vec3>& points, const RibbonStyle& style, const CameraView& view,
+                 Mesh& mesh);
 
 }  // namespace engine

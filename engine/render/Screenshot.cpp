@@ -8,14 +8,15 @@
 
 namespace engine {
 
-uint32_t Image::At(int x, int y) const {
+uint32_t RgbaImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-    return (uint32_t{rgba[i]} << 24) | (uint32_t{rgba[i + 1]} << 16) | (uint32_t{rgba[i + 2]} << 8) | rgba[i + 3];
+    return (uint32_t{rgba[i]} << 24) | (uint32_t{rgba[i + 1]} << 16) | (uint32_t{rgba[i + 2]} << 8) |
+           rgba[i + 3];
 }
 
-Image ReadBackBuffer() {
-    Image img;
+RgbaImage ReadBackBuffer() {
+    RgbaImage img;
     if (!GraphicsContext::available()) return img;
     img.width = GraphicsContext::width();
     img.height = GraphicsContext::height();
@@ -27,13 +28,14 @@ Image ReadBackBuffer() {
     img.rgba.resize(bottomUp.size());
     const size_t row = static_cast<size_t>(img.width) * 4;
     for (int y = 0; y < img.height; ++y)
-        std::copy_n(&bottomUp[static_cast<size_t>(img.height - 1 - y) * row], row, &img.rgba[static_cast<size_t>(y) * row]);
+        std::copy_n(&bottomUp[static_cast<size_t>(img.height - 1 - y) * row], row,
+                    &img.rgba[static_cast<size_t>(y) * row]);
     // The window is opaque whatever the alpha written.
     for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
     return img;
 }
 
-bool WritePng(const Image& image, const std::string& path, std::string* error) {
+bool WritePng(const RgbaImage& image, const std::string& path, std::string* error) {
     if (image.width <= 0 || image.height <= 0) {
         if (error) *error = "there is no picture to write (no GL context)";
         return false;
@@ -48,6 +50,8 @@ bool WritePng(const Image& image, const std::string& path, std::string* error) {
     return true;
 }
 
-bool Screenshot(const std::string& path, std::string* error) { return WritePng(ReadBackBuffer(), path, error); }
+bool Screenshot(const std::string& path, std::string* error) {
+    return WritePng(ReadBackBuffer(), path, error);
+}
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 
 namespace engine {
 
-struct Image {
+struct RgbaImage {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // rows top first, 4 bytes a pixel
     // Pixel (x, y) with y counted from the top; zeros outside the image.
@@ -14,9 +14,9 @@ struct Image {
 };
 
 // The back buffer as an image (empty without a context).
-Image ReadBackBuffer();
+RgbaImage ReadBackBuffer();
 // Writes the back buffer to a PNG file; false (with `error` set) when that fails.
 bool Screenshot(const std::string& path, std::string* error = nullptr);
-bool WritePng(const Image& image, const std::string& path, std::string* error = nullptr);
+bool WritePng(const RgbaImage& image, const std::string& path, std::string* error = nullptr);
 
 }  // namespace engine

@@ -32,7 +32,9 @@ GLuint CompileStage(GLenum type, const std::string& source, std::string& log) {
     return s;
 }
 
-bool IsSampler(GLenum type) { return type == GL_SAMPLER_2D; }
+bool IsSampler(GLenum type) {
+    return type == GL_SAMPLER_2D;
+}
 
 }  // namespace
 
@@ -77,7 +79,8 @@ std::unique_ptr<ShaderProgram> ShaderProgram::Build(const std::string& vertexSou
         glGetActiveUniform(prog, static_cast<GLuint>(i), sizeof name, &len, &size, &type, name);
         Uniform u;
         u.name.assign(name, static_cast<size_t>(len));
-        if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "[0]") == 0) u.name.resize(u.name.size() - 3);
+        if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "[0]") == 0)
+            u.name.resize(u.name.size() - 3);
         u.location = glGetUniformLocation(prog, u.name.c_str());
         u.type = type;
         u.size = size;
@@ -105,7 +108,9 @@ ShaderCache& ShaderCache::Get() {
     return cache;
 }
 
-void ShaderCache::Clear() { programs_.clear(); }
+void ShaderCache::Clear() {
+    programs_.clear();
+}
 
 ShaderProgram* ShaderCache::Program(const ShaderInfo& shader) {
     if (generation_ != gl::ContextGeneration()) {

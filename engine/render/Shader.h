@@ -57,8 +57,8 @@ public:
         int textureUnit = -1;  // samplers: the unit assigned at link time
     };
     // Null with `log` set when compiling or linking fails.
-    static std::unique_ptr<ShaderProgram> Build(const std::string& vertexSource, const std::string& fragmentSource,
-                                                std::string& log);
+    static std::unique_ptr<ShaderProgram> Build(const std::string& vertexSource,
+                                                const std::string& fragmentSource, std::string& log);
     ~ShaderProgram();
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;

@@ -52,15 +52,25 @@ const std::vector<Vec4>& ShaderGlobals::GetVectorArray(const std::string& name) 
     auto it = S().arrays.find(name);
     return it == S().arrays.end() ? empty : it->second;
 }
-uint64_t ShaderGlobals::version() { return S().version; }
+uint64_t ShaderGlobals::version() {
+    return S().version;
+}
 void ShaderGlobals::Clear() {
     const uint64_t v = S().version;
     S() = Store{};
     S().version = v + 1;
 }
-const std::map<std::string, float>& ShaderGlobals::floats() { return S().floats; }
-const std::map<std::string, int>& ShaderGlobals::ints() { return S().ints; }
-const std::map<std::string, Vec4>& ShaderGlobals::vectors() { return S().vectors; }
-const std::map<std::string, std::vector<Vec4>>& ShaderGlobals::vectorArrays() { return S().arrays; }
+const std::map<std::string, float>& ShaderGlobals::floats() {
+    return S().floats;
+}
+const std::map<std::string, int>& ShaderGlobals::ints() {
+    return S().ints;
+}
+const std::map<std::string, Vec4>& ShaderGlobals::vectors() {
+    return S().vectors;
+}
+const std::map<std::string, std::vector<Vec4>>& ShaderGlobals::vectorArrays() {
+    return S().arrays;
+}
 
 }  // namespace engine

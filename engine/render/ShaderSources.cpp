@@ -248,8 +248,8 @@ void main() {
 }
 )";
 
-ShaderInfo Make(std::string name, BlendMode blend, CullMode cull, bool zWrite, bool zTest, std::string_view vs,
-                std::string_view fs, std::map<std::string, Vec4> defaults = {}) {
+ShaderInfo Make(std::string name, BlendMode blend, CullMode cull, bool zWrite, bool zTest,
+                std::string_view vs, std::string_view fs, std::map<std::string, Vec4> defaults = {}) {
     ShaderInfo s;
     s.name = std::move(name);
     s.blend = blend;
@@ -304,7 +304,8 @@ const ShaderInfo* FindShader(std::string_view name) {
 }
 
 std::string ShaderSource(const ShaderInfo& shader, ShaderStage stage, bool gles) {
-    std::string src = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+    std::string src =
+        gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     if (stage == ShaderStage::Vertex) {
         src += kVertexShared;
         src += shader.vertexBody;

@@ -11,9 +11,9 @@ class Texture;
 
 class SpriteRenderer : public BaseRenderer {
 public:
-    std::string sprite;              // texture name; empty draws a plain quad
-    Color color = Color::White();    // multiplies the material's colour
-    Vec2 size{1.f, 1.f};             // world units, before the object's scale
+    std::string sprite;            // texture name; empty draws a plain quad
+    Color color = Color::White();  // multiplies the material's colour
+    Vec2 size{1.f, 1.f};           // world units, before the object's scale
     bool flipX = false, flipY = false;
 
     void Collect(const CameraView& view, DrawList& out) override;

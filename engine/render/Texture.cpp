@@ -27,7 +27,8 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path, std::string& err
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     stbi_set_flip_vertically_on_load(0);
     if (!data) {
-        error = path + ": cannot read the image (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+        error = path + ": cannot read the image (" +
+                (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
         return nullptr;
     }
     std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -64,8 +65,10 @@ std::shared_ptr<Texture> Procedural(const std::string& name, int size, const Sha
             float a = 0.f;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)
-                    a += shade((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.f) / static_cast<float>(size),
-                               (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.f) / static_cast<float>(size));
+                    a += shade((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4.f) /
+                                   static_cast<float>(size),
+                               (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4.f) /
+                                   static_cast<float>(size));
             px[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4 + 3] =
                 static_cast<uint8_t>(std::lround(std::clamp(a / 16.f, 0.f, 1.f) * 255.f));
         }
@@ -73,7 +76,8 @@ std::shared_ptr<Texture> Procedural(const std::string& name, int size, const Sha
 }
 
 std::shared_ptr<Texture> MakeBuiltin(const std::string& name) {
-    if (name == "White") return std::make_shared<Texture>("White", 1, 1, std::vector<uint8_t>{255, 255, 255, 255});
+    if (name == "White")
+        return std::make_shared<Texture>("White", 1, 1, std::vector<uint8_t>{255, 255, 255, 255});
     if (name == "Arrow")
         // A chevron pointing along +u: lines scrolling their texture show the flow of power.
         return Procedural("Arrow", 64, [](float u, float v) {
@@ -82,14 +86,18 @@ std::shared_ptr<Texture> MakeBuiltin(const std::string& name) {
             return (d > -0.22f && d < 0.f && off < 0.36f) ? 1.f : 0.f;
         });
     if (name == "SoftCircle")
-        return Procedural("SoftCircle", 64, [](float u, float v) {
-            const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.f;
-            const float t = std::clamp(1.f - r, 0.f, 1.f);
-            return t * t * (3.f - 2.f * t);
-        }, Texture::Wrap::Clamp);
+        return Procedural(
+            "SoftCircle", 64,
+            [](float u, float v) {
+                const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.f;
+                const float t = std::clamp(1.f - r, 0.f, 1.f);
+                return t * t * (3.f - 2.f * t);
+            },
+            Texture::Wrap::Clamp);
     if (name == "Circle")
-        return Procedural("Circle", 64, [](float u, float v) { return std::hypot(u - 0.5f, v - 0.5f) < 0.48f ? 1.f : 0.f; },
-                          Texture::Wrap::Clamp);
+        return Procedural(
+            "Circle", 64, [](float u, float v) { return std::hypot(u - 0.5f, v - 0.5f) < 0.48f ? 1.f : 0.f; },
+            Texture::Wrap::Clamp);
     if (name == "Checker") {
         std::vector<uint8_t> px(8 * 8 * 4, 255);
         for (int y = 0; y < 8; ++y)
@@ -140,7 +148,8 @@ std::shared_ptr<Texture> Textures::Find(const std::string& name) {
         if (!t) Log::Error(error);
     }
     if (!t) {
-        if (lib.reported.insert(name).second) Log::Warning("texture \"" + name + "\" not found; drawing it white");
+        if (lib.reported.insert(name).second)
+            Log::Warning("texture \"" + name + "\" not found; drawing it white");
         return nullptr;
     }
     lib.byName[name] = t;
@@ -149,7 +158,8 @@ std::shared_ptr<Texture> Textures::Find(const std::string& name) {
 
 bool Textures::Exists(const std::string& name) {
     const auto& builtin = BuiltinNames();
-    if (Lib().byName.count(name) || std::find(builtin.begin(), builtin.end(), name) != builtin.end()) return true;
+    if (Lib().byName.count(name) || std::find(builtin.begin(), builtin.end(), name) != builtin.end())
+        return true;
     for (auto& dir : Lib().paths) {
         std::error_code ec;
         if (std::filesystem::exists(dir + "/" + name + ".png", ec)) return true;

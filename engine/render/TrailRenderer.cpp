@@ -21,7 +21,8 @@ Material& TrailRenderer::DefaultMaterial() {
 void TrailRenderer::LateUpdate() {
     const float now = Time::time;
     // Drop what has outlived the trail's time.
-    const auto alive = std::find_if(points_.begin(), points_.end(), [&](const Point& p) { return now - p.birth < time; });
+    const auto alive =
+        std::find_if(points_.begin(), points_.end(), [&](const Point& p) { return now - p.birth < time; });
     points_.erase(points_.begin(), alive);
     if (!emitting) return;
     const Vec3 here = transform().position();
@@ -58,7 +59,8 @@ void TrailRenderer::Collect(const CameraView& view, DrawList& out) {
 LL_REGISTER_TYPE(TrailRenderer, "TrailRenderer") {
     t.Base<BaseRenderer>();
     t.Field("time", &TrailRenderer::time, "seconds a point of the trail stays").Min(0);
-    t.Field("minVertexDistance", &TrailRenderer::minVertexDistance, "world units between recorded points").Min(0);
+    t.Field("minVertexDistance", &TrailRenderer::minVertexDistance, "world units between recorded points")
+        .Min(0);
     t.Field("startWidth", &TrailRenderer::startWidth, "width at the object, world units").Min(0);
     t.Field("endWidth", &TrailRenderer::endWidth, "width at the oldest point, world units").Min(0);
     t.Field("startColor", &TrailRenderer::startColor, "colour at the object");

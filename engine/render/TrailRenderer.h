@@ -12,13 +12,13 @@ class Mesh;
 
 class TrailRenderer : public BaseRenderer {
 public:
-    float time = 1.f;               // seconds a point stays
-    float minVertexDistance = 0.1f; // world units between recorded points
-    float startWidth = 0.2f;        // at the object (newest end)
-    float endWidth = 0.f;           // at the oldest end
+    float time = 1.f;                // seconds a point stays
+    float minVertexDistance = 0.1f;  // world units between recorded points
+    float startWidth = 0.2f;         // at the object (newest end)
+    float endWidth = 0.f;            // at the oldest end
     Color startColor = Color::White();
     Color endColor{1, 1, 1, 0};
-    bool emitting = true;           // records new points while true
+    bool emitting = true;  // records new points while true
     LineAlignment alignment = LineAlignment::View;
     LineTextureMode textureMode = LineTextureMode::Stretch;
 

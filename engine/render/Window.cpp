@@ -36,7 +36,8 @@ bool DriverRequested(const char* driver) {
 
 void SetContextAttributes(bool gles, int samples) {
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
     if (!gles) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
@@ -62,7 +63,8 @@ WindowSize DefaultWindowSize(int requestedWidth, int requestedHeight, WindowSize
     // Leave room for the title bar and the task bar.
     if (usable.width > 0) scale = std::min(scale, usable.width * 0.95 / kPhoneWidth);
     if (usable.height > 0) scale = std::min(scale, usable.height * 0.9 / kPhoneHeight);
-    return {std::max(1, static_cast<int>(kPhoneWidth * scale)), std::max(1, static_cast<int>(kPhoneHeight * scale))};
+    return {std::max(1, static_cast<int>(kPhoneWidth * scale)),
+            std::max(1, static_cast<int>(kPhoneHeight * scale))};
 }
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
@@ -97,7 +99,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
 
     WindowSize usable;
     SDL_Rect bounds;
-    if (!IsHeadlessDriver(driver) && SDL_GetDisplayUsableBounds(0, &bounds) == 0) usable = {bounds.w, bounds.h};
+    if (!IsHeadlessDriver(driver) && SDL_GetDisplayUsableBounds(0, &bounds) == 0)
+        usable = {bounds.w, bounds.h};
     const WindowSize size = DefaultWindowSize(options.width, options.height, usable);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -143,7 +146,9 @@ Window::~Window() {
     if (g_current == this) g_current = nullptr;
 }
 
-Window* Window::Current() { return g_current; }
+Window* Window::Current() {
+    return g_current;
+}
 
 void Window::RefreshSize() {
     int w = 0, h = 0, pw = 0, ph = 0;
@@ -163,7 +168,9 @@ void Window::HandleEvent(const SDL_Event& e) {
         RefreshSize();
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 bool Window::SetVsync(bool on) {
     const bool ok = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
@@ -205,6 +212,11 @@ void Window::EndGui() {
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     if (data && data->CmdListsCount > 0) ImGui_ImplOpenGL3_RenderDrawData(data);
+    // The packaged back end is built for desktop GL: on ES its state save and restore asks for
+    // desktop-only state (it draws fine). Clear those errors so they are not taken for ours.
+    if (gles_)
+        while (glGetError() != GL_NO_ERROR) {
+        }
 }
 
 }  // namespace engine

@@ -12,13 +12,13 @@ namespace engine {
 
 struct WindowOptions {
     std::string title = "Loot Loop";
-    int width = 0;   // window points; 0 = phone-shaped default (see DefaultWindowSize)
+    int width = 0;  // window points; 0 = phone-shaped default (see DefaultWindowSize)
     int height = 0;
-    bool gles = false;     // ask for OpenGL ES 3.0 instead of OpenGL 3.3 core
-    bool vsync = true;     // swap on the display's refresh
-    int msaaSamples = 4;   // 0 turns multisampling off; falls back to none when refused
-    bool hidden = false;   // no visible window (tests)
-    bool imgui = true;     // set up the Dear ImGui back ends for the debug overlay
+    bool gles = false;    // ask for OpenGL ES 3.0 instead of OpenGL 3.3 core
+    bool vsync = true;    // swap on the display's refresh
+    int msaaSamples = 4;  // 0 turns multisampling off; falls back to none when refused
+    bool hidden = false;  // no visible window (tests)
+    bool imgui = true;    // set up the Dear ImGui back ends for the debug overlay
 };
 
 struct WindowSize {

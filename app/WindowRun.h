@@ -1,0 +1,51 @@
+#pragma once
+// The windowed run: a window with its GL context, then one frame after another (SDL events
+// to the window and the input, the caller's frame, an optional screenshot, the swap) until
+// the window closes, the game quits or a frame limit is reached.
+#include <functional>
+#include <string>
+#include "app/GameSession.h"
+#include "engine/render/Window.h"
+
+union SDL_Event;
+
+namespace app {
+
+struct WindowRunOptions {
+    engine::WindowOptions window;
+    std::string screenshotPath;  // write a PNG of frame `screenshotFrame` (then stop)
+    int screenshotFrame = 1;     // counted from 1, as Time::frameCount
+    int maxFrames = -1;          // stop after this many frames; -1 runs until quit
+    // Every frame gets `fixedDelta` seconds instead of the real time since the last one
+    // (screenshots and replays: the run is then a function of its inputs).
+    bool useFixedDelta = false;
+    float fixedDelta = 1.f / 60.f;
+    // Keep to real time (vsync, or sleeping to 60 frames a second where vsync is missing).
+    bool paced = true;
+};
+
+struct WindowRunCallbacks {
+    // Once the window and its context exist, before the first frame; false (with `error`
+    // set) ends the run with an error.
+    std::function<bool(std::string& error)> start;
+    // One frame of `delta` seconds; false ends the run (the game asked to quit).
+    std::function<bool(float delta)> frame;
+    // Every SDL event, after the window and the input have seen it.
+    std::function<void(const SDL_Event&)> event;
+    // Before the window closes, while the context still exists; false marks the run failed.
+    std::function<bool()> stop;
+};
+
+// 0 when the run ended normally; 1 when the window, the start, the screenshot or the stop
+// failed (the reason is printed as one line to stderr).
+int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbacks);
+
+// The game in a window: a GameSession stepped every frame. `frames` > 0 stops after that
+// many frames; a screenshot path writes frame `atFrame` (1 if not positive) and stops, with
+// fixed frame times so the picture is the same on every run.
+int RunGameWindow(const GameOptions& options, int width, int height, const std::string& screenshot,
+                  int atFrame, int frames);
+// The same with every window option (an OpenGL ES 3.0 context: run.window.gles).
+int RunGameWindow(const GameOptions& options, WindowRunOptions run);
+
+}  // namespace app

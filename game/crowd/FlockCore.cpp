@@ -1,0 +1,381 @@
+#include "game/crowd/FlockCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Analytics.h"
+#include "game/crowd/CrowdChecks.h"
+#include "game/crowd/CrowdRuntimeReference.h"
+#include "game/crowd/FlockAgent.h"
+#include "game/crowd/WayToGroupBehaviour.h"
+#include "game/levels/LevelData.h"
+#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelsBank.h"
+#include "game/ui/UITransition.h"
+
+namespace game {
+namespace {
+
+using engine::Vec3;
+namespace math = engine::math;
+
+constexpr float kSpawnGroupRadius = 0.5f;
+
+bool SameBits(const Vec3& a, const Vec3& b) {
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
+
+}  // namespace
+
+// ---- Creation ----
+
+void FlockCore::Awake() {
+    const std::string where = "FlockCore on " + gameObject().path();
+    if (behaviour)
+        behaviour->Init();
+    else
+        engine::Log::Error(where + ": behaviour: no steering behaviour; robbers will stand still");
+    RecomputeSquares();
+    if (!crowdReference) {
+        engine::Log::Error(where + ": crowdReference: no robber lists; the crowd is off");
+        return;
+    }
+    crowdReference->agents.clear();
+    crowdReference->aliveAgents.clear();
+    BuildPool();
+}
+
+void FlockCore::RecomputeSquares() {
+    squareMaxSpeed = maxSpeed * maxSpeed;
+    squareNeighbourRadius = neighbourRadius * neighbourRadius;
+    squareAvoidanceRadius = squareNeighbourRadius * avoidanceRadiusMuliplier * avoidanceRadiusMuliplier;
+}
+
+void FlockCore::BuildPool() {
+    if (!agentPrefab.prototype) {
+        if (startingCount > 0)
+            engine::Log::Error("FlockCore on " + gameObject().path() +
+                               ": agentPrefab: no robber template; the pool is empty");
+        return;
+    }
+    auto& agents = crowdReference->agents;
+    agents.reserve(static_cast<size_t>(std::max(startingCount, 0)));
+    for (int i = 0; i < startingCount; ++i) {
+        FlockAgent* agent = CreateAgent(nullptr, nullptr);
+        if (!agent) return;
+        agent->Init(*this);
+        agent->gameObject().SetName("Agent_" + std::to_string(i));
+        agent->poolIndex = static_cast<int>(agents.size());
+        agents.emplace_back(agent);
+    }
+}
+
+FlockAgent* FlockCore::CreateAgent(const Vec3* position, const engine::Quat* rotation) {
+    engine::Scene* s = scene();
+    if (!s) return nullptr;
+    engine::GameObject* go = position
+                                 ? s->Instantiate(*agentPrefab.prototype, *position, *rotation, &gameObject())
+                                 : s->Instantiate(*agentPrefab.prototype, &gameObject());
+    auto* agent = go->GetComponent<FlockAgent>();
+    if (!agent) {
+        engine::Log::Error("FlockCore on " + gameObject().path() + ": agentPrefab: template \"" +
+                           agentPrefab.name + "\" has no FlockAgent at its root");
+        s->Destroy(go);
+    }
+    return agent;
+}
+
+void FlockCore::OnDestroy() {
+    if (!crowdReference) return;
+    // The robbers go with this object: take them out of the shared lists, which outlive the scene.
+    auto mine = [this](const engine::Ref<FlockAgent>& r) {
+        const FlockAgent* a = r.get();
+        return !a || a->flockCore == this || a->gameObject().parent() == &gameObject();
+    };
+    std::erase_if(crowdReference->agents, mine);
+    std::erase_if(crowdReference->aliveAgents, mine);
+    std::erase_if(crowdReference->selectedAgents, mine);
+}
+
+// ---- Level flow ----
+
+int FlockCore::RobbersNeeded(int robbersCount, int spawnPoints) {
+    if (spawnPoints <= 0 || robbersCount <= 0) return 0;
+    return robbersCount / spawnPoints * spawnPoints;
+}
+
+Vec3 FlockCore::SpawnOffset(float radius) {
+    Vec3 offset = engine::Random::InsideUnitSphere();
+    offset.y = 0.f;
+    return offset * radius;
+}
+
+void FlockCore::SpawnRobbers() {
+    const std::string where = "FlockCore on " + gameObject().path() + ": SpawnRobbers";
+    if (!crowdReference) return;
+    LevelData* level = levelsBank ? levelsBank->GetCurrentLevelData() : nullptr;
+    LevelSystem* instance = level ? level->levelInstance.get() : nullptr;
+    if (!instance) {
+        engine::Log::Error(where + ": no level is loaded (levelsBank's current level has no instance)");
+        return;
+    }
+    auto& alive = crowdReference->aliveAgents;
+    if (!alive.empty()) {
+        // Spawning over a crowd in play would list robbers twice; start from a clean pool.
+        engine::Log::Warning(where + ": the crowd was still in play; resetting it first");
+        InitAll();
+    }
+
+    const auto& points = instance->spawnPoints;
+    const int pointCount = static_cast<int>(points.size());
+    const int perPoint = pointCount > 0 ? std::max(level->robbersCount, 0) / pointCount : 0;
+    const auto& pool = crowdReference->agents;
+    const int needed = perPoint * pointCount;
+    if (needed > static_cast<int>(pool.size()))
+        engine::Log::Error(where + ": " +
+                           PoolTooSmallMessage(level->name(), level->robbersCount, pointCount,
+                                               static_cast<int>(pool.size())) +
+                           "; spawning the robbers the pool holds");
+
+    std::vector<engine::Ref<FlockAgent>> members;
+    size_t base = 0;
+    for (int s = 0; s < pointCount; ++s) {
+        const engine::GameObject* point = points[static_cast<size_t>(s)].point.get();
+        if (!point) {
+            engine::Log::Error(where + ": level @" + level->name() + ": spawnPoints[" + std::to_string(s) +
+                               "]: no point; nobody spawns there");
+            continue;
+        }
+        const Vec3 c = point->transform().position();
+        for (int j = 0; j < perPoint && base + static_cast<size_t>(j) < pool.size(); ++j) {
+            FlockAgent* robber = pool[base + static_cast<size_t>(j)].get();
+            if (!robber) continue;
+            const Vec3 offset = SpawnOffset(spawnRadius);
+            const float yaw = engine::Random::Range(0.f, 360.f);
+            robber->Spawn(c + offset, math::Euler(0.f, yaw, 0.f));
+            alive.emplace_back(robber);
+            members.emplace_back(robber);
+        }
+        if (groupBehaviour) groupBehaviour->CreateNewGroup(c, kSpawnGroupRadius, members, {c});
+        members.clear();
+        base = alive.size();
+    }
+    insideLevel = true;
+}
+
+void FlockCore::InitAll() {
+    if (!crowdReference) return;
+    crowdReference->aliveAgents.clear();
+    if (groupBehaviour) groupBehaviour->Init();
+    for (auto& a : crowdReference->agents)
+        if (a) a->Init(*this);
+    insideLevel = false;
+}
+
+void FlockCore::UnselectingAll() {
+    if (!crowdReference) return;
+    for (auto& a : crowdReference->agents)
+        if (a) a->Unselected();
+}
+
+void FlockCore::AddAgent() {
+    if (!crowdReference || !agentPrefab.prototype) {
+        engine::Log::Error("FlockCore on " + gameObject().path() +
+                           ": AddAgent: no robber lists or robber template");
+        return;
+    }
+    const Vec3 centre = targetTransform ? targetTransform->transform().position() : transform().position();
+    const Vec3 position = centre + SpawnOffset(spawnRadius);
+    const engine::Quat rotation = math::Euler(0.f, engine::Random::Range(0.f, 360.f), 0.f);
+    FlockAgent* agent = CreateAgent(&position, &rotation);
+    if (!agent) return;
+    auto& agents = crowdReference->agents;
+    agent->gameObject().SetName("Agent_" + std::to_string(agents.size()));
+    agent->poolIndex = static_cast<int>(agents.size());
+    agents.emplace_back(agent);
+}
+
+// ---- The crowd loop ----
+
+void FlockCore::Update() {
+    if (insideLevel && crowdReference) CrowdStep();
+}
+
+void FlockCore::CrowdStep() {
+    auto& alive = crowdReference->aliveAgents;
+    // Snapshot of the pool and its neighbour grid.
+    BeginStep();
+    // A steering move for every living robber, in spawn order.
+    for (size_t i = 0; i < alive.size(); ++i) {
+        FlockAgent* agent = alive[i].get();
+        if (!agent) continue;
+        GetNearbyAgents(*agent, currentAgentContext);
+        const Vec3 move = behaviour
+                              ? behaviour->CalculateMove(*agent, currentAgentContext, *this) * driveFactor
+                              : Vec3{0.f};
+        agent->Move(LimitMove(move));
+        // Later robbers of this loop see this one's new heading, as a plain loop would.
+        WriteThrough(*agent);
+    }
+    EndStep();
+    // The crowd is lost: fail the level once, behind the transition.
+    if (alive.empty()) {
+        insideLevel = false;
+        engine::Ref<FlockCore> self(this);
+        if (UITransition* transition = UITransition::Instance())
+            transition->StartTransition([self] {
+                if (self) self->LevelFailed();
+            });
+    }
+}
+
+Vec3 FlockCore::LimitMove(const Vec3& move) const {
+    // A broken behaviour must not poison the physics world.
+    if (!std::isfinite(move.x) || !std::isfinite(move.y) || !std::isfinite(move.z)) return Vec3{0.f};
+    if (math::SqrMagnitude(move) > squareMaxSpeed) return math::Normalized(move) * maxSpeed;
+    return move;
+}
+
+void FlockCore::LevelFailed() {
+    onAllRobbersDead.Invoke();
+    if (!levelsBank) {
+        engine::Log::Error("FlockCore on " + gameObject().path() +
+                           ": levelsBank: no catalogue; no fail event sent");
+        return;
+    }
+    engine::Analytics::Progression(engine::ProgressionStatus::Fail,
+                                   "Level_Fail_" + std::to_string(levelsBank->CurrentLevelID()), 0);
+}
+
+// ---- Neighbours ----
+
+void FlockCore::BeginStep() {
+    const auto& agents = crowdReference->agents;
+    const size_t n = agents.size();
+    poolAgents_.resize(n);
+    poolPositions_.resize(n);
+    poolForwards_.resize(n);
+    const float nan = std::nanf("");
+    for (size_t k = 0; k < n; ++k) {
+        FlockAgent* a = agents[k].get();
+        poolAgents_[k] = a;
+        if (a) {
+            a->poolIndex = static_cast<int>(k);
+            const engine::Transform& t = a->transform();
+            poolPositions_[k] = t.position();
+            poolForwards_[k] = t.forward();
+        } else {
+            poolPositions_[k] = Vec3{nan};  // never anybody's neighbour
+            poolForwards_[k] = Vec3{0.f};
+        }
+    }
+    if (useNeighbourGrid) grid_.Build(poolPositions_.data(), static_cast<int>(n), squareNeighbourRadius);
+    inStep_ = true;
+}
+
+int FlockCore::PoolIndexOf(const FlockAgent& agent) const {
+    const int k = agent.poolIndex;
+    return k >= 0 && static_cast<size_t>(k) < poolAgents_.size() &&
+                   poolAgents_[static_cast<size_t>(k)] == &agent
+               ? k
+               : -1;
+}
+
+void FlockCore::WriteThrough(const FlockAgent& agent) {
+    const int k = PoolIndexOf(agent);
+    if (k < 0) return;
+    const engine::Transform& t = agent.transform();
+    const Vec3 p = t.position();
+    poolForwards_[static_cast<size_t>(k)] = t.forward();
+    if (!SameBits(p, poolPositions_[static_cast<size_t>(k)])) {
+        poolPositions_[static_cast<size_t>(k)] = p;
+        if (useNeighbourGrid) grid_.Update(k);
+    }
+}
+
+void FlockCore::GetNearbyAgents(const FlockAgent& agent, FlockContext& neighbours) {
+    const bool standalone = !inStep_;
+    if (standalone) {
+        if (!crowdReference) {
+            neighbours.neighbours.clear();
+            return;
+        }
+        BeginStep();
+    }
+    const int self = PoolIndexOf(agent);
+    neighbours.Bind(poolPositions_.data(), poolForwards_.data(), poolAgents_.data());
+    if (self >= 0) {
+        neighbours.position = poolPositions_[static_cast<size_t>(self)];
+        neighbours.forward = poolForwards_[static_cast<size_t>(self)];
+    } else {
+        neighbours.position = agent.transform().position();
+        neighbours.forward = agent.transform().forward();
+    }
+    if (useNeighbourGrid)
+        grid_.Query(self, neighbours.position, neighbours.neighbours);
+    else
+        NeighbourGrid::Scan(poolPositions_.data(), static_cast<int>(poolPositions_.size()),
+                            squareNeighbourRadius, self, neighbours.position, neighbours.neighbours);
+    if (standalone) EndStep();
+}
+
+void FlockCore::GetNearbyAgentsPlain(const FlockAgent& agent, FlockContext& neighbours) {
+    neighbours.neighbours.clear();
+    if (!crowdReference) return;
+    const auto& agents = crowdReference->agents;
+    const size_t n = agents.size();
+    plainAgents_.resize(n);
+    plainPositions_.resize(n);
+    plainForwards_.resize(n);
+    const Vec3 p = agent.transform().position();
+    for (size_t k = 0; k < n; ++k) {
+        FlockAgent* r = agents[k].get();
+        plainAgents_[k] = r;
+        if (!r || r == &agent) continue;
+        const Vec3 q = r->transform().position();
+        if (NeighbourDistanceSq(q, p) < squareNeighbourRadius) {
+            neighbours.neighbours.push_back(static_cast<int>(k));
+            plainPositions_[k] = q;
+            plainForwards_[k] = r->transform().forward();
+        }
+    }
+    neighbours.position = p;
+    neighbours.forward = agent.transform().forward();
+    neighbours.Bind(plainPositions_.data(), plainForwards_.data(), plainAgents_.data());
+}
+
+// ---- Registration ----
+
+LL_REGISTER_TYPE(FlockCore, "FlockCore") {
+    t.Base<engine::Component>();
+    t.Field("crowdReference", &FlockCore::crowdReference, "the shared robber lists");
+    t.Field("levelsBank", &FlockCore::levelsBank, "the level catalogue (current level and index)");
+    t.Field("groupBehaviour", &FlockCore::groupBehaviour, "the group asset that receives the spawn groups");
+    t.Field("agentPrefab", &FlockCore::agentPrefab, "template of one robber (FlockAgent at its root)");
+    t.Field("behaviour", &FlockCore::behaviour, "the crowd's steering behaviour");
+    t.Field("targetTransform", &FlockCore::targetTransform, "centre for robbers added by AddAgent");
+    t.Field("startingCount", &FlockCore::startingCount, "size of the robber pool").Min(0);
+    t.Field("spawnRadius", &FlockCore::spawnRadius, "radius of a spawn area, world units").Range(0, 30);
+    t.Field("driveFactor", &FlockCore::driveFactor, "multiplier of every desired move").Range(1, 100);
+    t.Field("maxSpeed", &FlockCore::maxSpeed, "longest scaled move, units per second squared").Range(1, 100);
+    t.Field("neighbourRadius", &FlockCore::neighbourRadius, "distance within which robbers are neighbours")
+        .Range(0, 10);
+    t.Field("avoidanceRadiusMuliplier", &FlockCore::avoidanceRadiusMuliplier,
+            "avoidance distance as a fraction of neighbourRadius")
+        .Range(0, 10);
+    t.Field("onAllRobbersDead", &FlockCore::onAllRobbersDead, "raised when the level is failed");
+    t.State("squareMaxSpeed", &FlockCore::squareMaxSpeed);
+    t.State("squareNeighbourRadius", &FlockCore::squareNeighbourRadius);
+    t.State("squareAvoidanceRadius", &FlockCore::squareAvoidanceRadius);
+    t.State("insideLevel", &FlockCore::insideLevel, "the crowd loop runs");
+    t.Op("SpawnRobbers", &FlockCore::SpawnRobbers);
+    t.Op("InitAll", &FlockCore::InitAll);
+    t.Op("UnselectingAll", &FlockCore::UnselectingAll);
+    t.Op("AddAgent", &FlockCore::AddAgent);
+}
+
+}  // namespace game

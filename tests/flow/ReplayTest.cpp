@@ -1,0 +1,216 @@
+// Replay files: what is written and read back, what is refused, and a session recorded and
+// played again reading the pointer exactly as it did.
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include "app/Replay.h"
+#include "engine/core/Log.h"
+#include "engine/input/InputSystem.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::Replay;
+using engine::Input;
+using engine::Vec2;
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("lootloop_replay_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "assets" / "scenes");
+        fs::create_directories(dir_ / "assets" / "data");
+        std::ofstream(dir_ / "assets" / "scenes" / "empty.json") << R"({"objects": [{"name": "Nothing"}]})";
+        Input::Reset();
+    }
+    void TearDown() override {
+        Input::SetScriptedOnly(false);
+        Input::Reset();
+        fs::remove_all(dir_);
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    void Write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
+    app::GameOptions Options() const {
+        app::GameOptions o;
+        o.assetsDir = (dir_ / "assets").string();
+        o.dataDir = (dir_ / "data").string();
+        o.scene = "empty";
+        o.quiet = true;
+        return o;
+    }
+
+    fs::path dir_;
+};
+
+app::ReplayFrame Frame(Vec2 pos, engine::TouchPhase phase, float dt) {
+    app::ReplayFrame f;
+    f.delta = dt;
+    engine::Touch t;
+    t.fingerId = 0;
+    t.phase = phase;
+    t.position = pos;
+    f.input.touches.push_back(t);
+    f.input.mousePosition = pos;
+    f.pointer = {pos, phase == engine::TouchPhase::Began, phase != engine::TouchPhase::Ended,
+                 phase == engine::TouchPhase::Ended};
+    return f;
+}
+
+TEST_F(ReplayTest, SavedFilesReadBackTheSame) {
+    Replay r;
+    r.header.seed = 42;
+    r.header.level = 3;
+    r.header.screenWidth = 720;
+    r.header.screenHeight = 1280;
+    r.frames.push_back(Frame({10.5f, 20.25f}, engine::TouchPhase::Began, 1.f / 60.f));
+    r.frames.push_back(Frame({11.f, 22.f}, engine::TouchPhase::Moved, 0.0170001f));
+    r.frames.push_back(Frame({11.f, 22.f}, engine::TouchPhase::Ended, 0.1f));
+    std::string error;
+    ASSERT_TRUE(r.Save(Path("a.replay"), error)) << error;
+    const auto back = Replay::Load(Path("a.replay"), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->header.seed, 42u);
+    EXPECT_EQ(back->header.level, 3);
+    EXPECT_EQ(back->header.screenWidth, 720);
+    EXPECT_EQ(back->header.screenHeight, 1280);
+    ASSERT_EQ(back->frames.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back->frames[i].delta, r.frames[i].delta) << i;  // bit for bit
+        EXPECT_EQ(back->frames[i].input, r.frames[i].input) << i;
+        EXPECT_EQ(back->frames[i].pointer, r.frames[i].pointer) << i;
+    }
+}
+
+TEST_F(ReplayTest, BrokenFilesAreRefusedNamingTheLine) {
+    const std::string header = R"({"lootloopReplay": 1, "seed": 1, "screen": [1080, 1920]})";
+    const std::string good = R"({"dt": 0.016, "input": {"mouse": [1, 2]}})";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "the replay is empty"},
+        {"not a replay",
+         R"({"seed": 1})"
+         "\n",
+         "line 1: not a replay"},
+        {"newer format",
+         R"({"lootloopReplay": 2})"
+         "\n",
+         "line 1: lootloopReplay: unsupported format version 2"},
+        {"bad screen",
+         R"({"lootloopReplay": 1, "screen": [0, 10]})"
+         "\n",
+         "line 1: screen: expected [width, height]"},
+        {"bad json in the middle", header + "\n" + good + "\n{oops\n" + good + "\n",
+         "line 3: not valid JSON"},
+        {"frame without dt", header + "\n" + R"({"input": {}})" + "\n",
+         "line 2: dt: expected the frame time"},
+        {"negative dt", header + "\n" + R"({"dt": -1, "input": {}})" + "\n", "line 2: dt:"},
+        {"bad touch",
+         header + "\n" + R"({"dt": 0.01, "input": {"touches": [{"id": 0, "phase": "Flying"}]}})" + "\n",
+         "line 2: input:"},
+    };
+    for (const auto& tc : cases) {
+        Write("bad.replay", tc.text);
+        std::string error;
+        EXPECT_FALSE(Replay::Load(Path("bad.replay"), error)) << tc.name;
+        EXPECT_NE(error.find(tc.message), std::string::npos) << tc.name << ": " << error;
+        EXPECT_EQ(error.rfind(Path("bad.replay"), 0), 0u) << tc.name << ": the error names the file";
+    }
+    std::string error;
+    EXPECT_FALSE(Replay::Load(Path("missing.replay"), error));
+    EXPECT_NE(error.find("cannot open"), std::string::npos);
+}
+
+TEST_F(ReplayTest, ACutOffLastLineIsDropped) {
+    // What a session that died while writing leaves behind.
+    Write("cut.replay", std::string(R"({"lootloopReplay": 1})") + "\n" + R"({"dt": 0.016, "input": {}})" +
+                            "\n" + R"({"dt": 0.01)");
+    std::string error;
+    const auto r = Replay::Load(Path("cut.replay"), error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_EQ(r->frames.size(), 1u);
+}
+
+TEST_F(ReplayTest, ARecordedSessionPlaysBackAsTheGameReadIt) {
+    // Record: a drag and a tap fed as scripted frames, with uneven frame times.
+    const std::vector<std::pair<Vec2, bool>> script = {
+        {{100, 100}, true},  {{120, 110}, true}, {{140, 130}, true}, {{140, 130}, true},
+        {{140, 130}, false}, {{0, 0}, false},    {{500, 900}, true}, {{500, 900}, false}};
+    const std::vector<float> deltas = {0.016f, 0.02f, 0.0166f, 0.033f, 0.016f, 0.016f, 0.05f, 0.016f};
+    std::vector<app::PointerState> seen;
+    {
+        std::string error;
+        auto session = app::GameSession::Create(Options(), error);
+        ASSERT_TRUE(session) << error;
+        session->scene().GetSystem<engine::InputSystem>();
+        auto recorder = app::ReplayRecorder::Start(*session, Path("rec.replay"), error);
+        ASSERT_TRUE(recorder) << error;
+        Input::SetScriptedOnly(true);
+        for (size_t i = 0; i < script.size(); ++i) {
+            Input::PushPointer(script[i].first, script[i].second);
+            session->Frame(deltas[i]);
+            seen.push_back(app::PointerState::Current());
+        }
+        EXPECT_TRUE(recorder->Finish());
+        EXPECT_EQ(recorder->framesWritten(), static_cast<int64_t>(script.size()));
+        session->Shutdown();
+        Input::SetScriptedOnly(false);
+    }
+    EXPECT_TRUE(seen[0].pressed);
+    EXPECT_TRUE(seen[4].released);
+
+    std::string error;
+    auto replay = Replay::Load(Path("rec.replay"), error);
+    ASSERT_TRUE(replay) << error;
+    ASSERT_EQ(replay->frames.size(), script.size());
+    for (size_t i = 0; i < script.size(); ++i) {
+        EXPECT_EQ(replay->frames[i].delta, deltas[i]) << i;
+        EXPECT_EQ(replay->frames[i].pointer, seen[i]) << i;
+    }
+
+    // Play: the same pointer, frame by frame, with the recorded frame times.
+    Input::Reset();
+    app::ReplayPlayer player(std::move(*replay));
+    app::GameOptions options = Options();
+    player.ApplyTo(options);
+    auto session = app::GameSession::Create(options, error);
+    ASSERT_TRUE(session) << error;
+    session->scene().GetSystem<engine::InputSystem>();
+    player.Attach(*session);
+    size_t i = 0;
+    while (!player.finished()) {
+        const float dt = player.NextDelta();
+        EXPECT_EQ(dt, deltas[i]);
+        session->Frame(dt);
+        EXPECT_EQ(app::PointerState::Current(), seen[i]) << i;
+        ++i;
+    }
+    player.CheckLastFrame();
+    EXPECT_FALSE(player.mismatch()) << *player.mismatch();
+    EXPECT_EQ(i, script.size());
+}
+
+TEST_F(ReplayTest, PlaybackNoticesWhenThePointerReadsDifferently) {
+    Replay r;
+    r.frames.push_back(Frame({10, 10}, engine::TouchPhase::Began, 0.016f));
+    r.frames.back().pointer.pressed = false;  // not what this input gives
+    r.frames.push_back(Frame({10, 10}, engine::TouchPhase::Ended, 0.016f));
+    app::ReplayPlayer player(std::move(r));
+    std::string error;
+    auto session = app::GameSession::Create(Options(), error);
+    ASSERT_TRUE(session) << error;
+    session->scene().GetSystem<engine::InputSystem>();
+    player.Attach(*session);
+    while (!player.finished()) session->Frame(player.NextDelta());
+    player.CheckLastFrame();
+    ASSERT_TRUE(player.mismatch());
+    EXPECT_NE(player.mismatch()->find("frame 0"), std::string::npos) << *player.mismatch();
+}
+
+}  // namespace
