@@ -1,5 +1,6 @@
 #include "engine/core/Transform.h"
 
+#include <algorithm>
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -29,14 +30,39 @@ bool Transform::IsChildOf(const Transform& other) const {
     return false;
 }
 
+uint64_t Transform::changeSerial() const {
+    // A quiet subtree is not walked on a move: the newest serial on the way up counts.
+    uint64_t s = serial_;
+    for (const Transform* p = parent(); p; p = p->parent()) s = std::max(s, p->serial_);
+    return s;
+}
+
+void Transform::SetObserver(TransformObserver* o) {
+    observer_ = o;
+    if (o) ClearQuietAbove();
+}
+
+void Transform::ClearQuietAbove() {
+    for (Transform* p = parent(); p && p->quietBelow_; p = p->parent()) p->quietBelow_ = false;
+}
+
 void Transform::Invalidate() {
     serial_ = ++g_serial;
-    if (dirty_) {
-        // Children are dirty already unless one was read since; walk anyway, cheaply.
-    }
     dirty_ = true;
     if (observer_) observer_->OnTransformChanged(*this);
-    for (int i = 0, n = owner_->childCount(); i < n; ++i) owner_->child(i)->transform().Invalidate();
+    if (!quietBelow_) {
+        const int n = owner_->childCount();
+        for (int i = 0; i < n; ++i) owner_->child(i)->transform().Invalidate();
+        // Checked after the walk: an observer may have read a child meanwhile.
+        bool quiet = true;
+        for (int i = 0; i < n && quiet; ++i) {
+            const Transform& c = owner_->child(i)->transform();
+            quiet = c.dirty_ && !c.observer_ && c.quietBelow_;
+        }
+        quietBelow_ = quiet;
+    }
+    // Observed, or holding what must hear (it may also be newly attached): what holds it is not quiet.
+    if (observer_ || !quietBelow_) ClearQuietAbove();
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -65,6 +91,7 @@ void Transform::UpdateWorld() const {
     if (const Transform* p = parent()) {
         world_ = p->localToWorldMatrix() * local;
         worldRotation_ = glm::normalize(p->rotation() * localRotation_);
+        p->quietBelow_ = false;  // a descendant is clean now
     } else {
         world_ = local;
         worldRotation_ = localRotation_;

@@ -70,9 +70,9 @@ public:
 
     // Changes whenever this transform's world pose may have changed (own write or an ancestor's).
     // Physics compares it with the value it last synced to know what to push to its bodies.
-    uint64_t changeSerial() const { return serial_; }
+    uint64_t changeSerial() const;
     // One observer per transform (the physics world of its scene); null for none.
-    void SetObserver(TransformObserver* o) { observer_ = o; }
+    void SetObserver(TransformObserver* o);
     TransformObserver* observer() const { return observer_; }
 
     // Sets all three local values at once (used when cloning).
@@ -81,6 +81,7 @@ public:
 private:
     void Invalidate();
     void UpdateWorld() const;
+    void ClearQuietAbove();
 
     GameObject* owner_;
     Vec3 localPosition_{0.f};
@@ -89,8 +90,12 @@ private:
     mutable Mat4 world_{1.f};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable bool dirty_ = true;
-    uint64_t serial_ = 0;
+    uint64_t serial_ = 0;  // of its own last invalidation; ancestors' count too (changeSerial)
     TransformObserver* observer_ = nullptr;
+    // Every descendant is dirty already and none is observed: moving this transform need not
+    // walk them (a moving crowd's meshes and markers). Cleared by any descendant becoming
+    // clean or observed.
+    mutable bool quietBelow_ = false;
 };
 
 }  // namespace engine

@@ -45,6 +45,7 @@ void WorldImpl::Sync(bool scanFields) {
         }
     }
     if (scanFields) ScanFields();
+    if (!scanFields) RefreshAabbs();  // a query follows; a step boxes its awake bodies itself
 
     // Moved transforms.
     std::vector<Node*> moved;
@@ -69,7 +70,7 @@ void WorldImpl::Sync(bool scanFields) {
     for (BodyRec* b : pending)
         if (b->shapeDirty) RebuildBodyShape(*b);
     for (BodyRec* b : pending)
-        if (b->poseDirty) PushBodyPose(*b);
+        if (b->poseDirty) PushBodyPose(*b, scanFields);
     for (BodyRec* b : pending)
         if (b->needsReadd) Readd(*b);
     graveyard.clear();
@@ -214,6 +215,7 @@ void WorldImpl::UpdateStandalonePose(ColliderRec& r) {
     if (inWorld) world.updateSingleAabb(r.object.get());
     if (!r.owner && !r.trigger) {
         if (inWorld) {
+            RefreshAabbs();
             WakeBodies wake;
             broadphase.aabbTest(r.object->getBroadphaseHandle()->m_aabbMin,
                                 r.object->getBroadphaseHandle()->m_aabbMax, wake);
@@ -348,7 +350,7 @@ void WorldImpl::RebuildBodyShape(BodyRec& b) {
     b.needsReadd = true;
 }
 
-void WorldImpl::PushBodyPose(BodyRec& b) {
+void WorldImpl::PushBodyPose(BodyRec& b, bool stepFollows) {
     b.poseDirty = false;
     const Transform& t = b.rb->transform();
     const Vec3 pos = t.position();
@@ -371,7 +373,8 @@ void WorldImpl::PushBodyPose(BodyRec& b) {
             b.needsReadd = true;  // the floor test is made when a pair starts
         }
     }
-    if (b.inWorld) world.updateSingleAabb(&body);
+    // A step boxes every awake body before it looks for pairs; a query needs the box now.
+    if (b.inWorld && !(stepFollows && body.isActive())) world.updateSingleAabb(&body);
 }
 
 void WorldImpl::Readd(BodyRec& b) {
@@ -386,6 +389,11 @@ void WorldImpl::ApplyVelocities(float dt) {
         BodyRec& b = *bp;
         btRigidBody& body = *b.body;
         b.awake = false;
+        if (b.aabbStale) {
+            // The step boxes the awake ones itself; one put to sleep since then would keep its old box.
+            b.aabbStale = false;
+            if (b.inWorld && !body.isActive()) world.updateSingleAabb(&body);
+        }
         if (b.kinematic || !b.inWorld) {
             b.acceleration = b.force = b.impulse = b.velocityChange = Vec3{0.f};
             b.hasForces = false;
@@ -409,12 +417,19 @@ void WorldImpl::ApplyVelocities(float dt) {
         b.acceleration = b.force = b.impulse = b.velocityChange = Vec3{0.f};
         b.hasForces = false;
     }
+    aabbsStale = false;
 }
 
 void WorldImpl::WriteBack() {
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         if (b.kinematic || !b.inWorld || !(b.awake || b.body->isActive())) continue;
+        if (b.body->isActive()) {
+            b.aabbStale = true;
+            aabbsStale = true;
+        } else {
+            world.updateSingleAabb(b.body.get());  // fell asleep: no step will box it again
+        }
         const btTransform& frame = b.body->getWorldTransform();
         const Quat rot = ToQuat(frame.getRotation());
         Vec3 pos = ToVec(frame.getOrigin()) - rot * b.comOffset;
@@ -423,11 +438,32 @@ void WorldImpl::WriteBack() {
         Vec3 localPos = pos;
         Quat localRot = rot;
         if (const Transform* p = t.parent()) {
-            localPos = p->InverseTransformPoint(pos);
+            // Crowds hang under a holder at the origin: no matrix to invert then.
+            if (p->localToWorldMatrix() != Mat4{1.f}) localPos = p->InverseTransformPoint(pos);
             localRot = glm::normalize(glm::inverse(p->rotation()) * rot);
         }
+        if (b.serial == t.changeSerial() && localPos == t.localPosition() && localRot == t.localRotation())
+            continue;  // at rest: nothing to tell the transform or what hangs below it
+        // The body's own solids need nothing when the world moves them; other records on the
+        // object (a trigger riding with it) still follow.
+        Node& n = *b.node;
+        const bool quiet = !n.dirty && std::all_of(n.colliders.begin(), n.colliders.end(), [](ColliderRec* r) {
+            return !r->bound || (!r->object && r->sameObjectAsOwner);
+        });
+        if (quiet) quietNode = &n;
         t.SetLocal(localPos, localRot, t.localScale());
+        quietNode = nullptr;
         b.serial = t.changeSerial();
+    }
+}
+
+void WorldImpl::RefreshAabbs() {
+    if (!aabbsStale) return;
+    aabbsStale = false;
+    for (auto& b : bodies) {
+        if (!b->aabbStale) continue;
+        b->aabbStale = false;
+        if (b->inWorld) world.updateSingleAabb(b->body.get());
     }
 }
 

@@ -45,7 +45,7 @@ Vec3 AngularFactor(const Rigidbody& rb) {
 }
 
 void Node::OnTransformChanged(Transform&) {
-    if (dirty) return;
+    if (dirty || world->quietNode == this) return;
     dirty = true;
     world->dirtyNodes.push_back(this);
 }
@@ -266,9 +266,7 @@ void PhysicsWorld::Step(float dt) {
     w.Sync(true);
     w.ApplyVelocities(dt);
     w.world.stepSimulation(dt, 0);
-    w.WriteBack();
-    // Bodies moved: their boxes must be right for queries before the next step.
-    w.world.updateAabbs();
+    w.WriteBack();  // marks the moved bodies' boxes stale: queries refresh them first
     w.UpdateTriggers();
 }
 

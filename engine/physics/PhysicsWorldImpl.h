@@ -85,6 +85,7 @@ struct BodyRec {
     float planeBottom = 0.f;   // planar: lowest point of its solid shapes (world y)
     float bottomOffset = 0.f;  // planar: planeBottom relative to the object's y
     bool awake = false;        // active when the last step began
+    bool aabbStale = false;    // moved by the last step; its broadphase box is the old pose's
     uint64_t serial = ~0ull;   // transform serial last pushed or written back
     // Forces since the last step.
     Vec3 acceleration{0.f}, force{0.f}, impulse{0.f}, velocityChange{0.f};
@@ -147,6 +148,11 @@ struct WorldImpl {
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // freed once no compound holds them
     std::vector<TriggerPair> overlaps;                         // after the last step, sorted
     uint64_t layerVersion = 0;
+    // Bullet boxes its bodies at the start of a step, before moving them: the boxes of the
+    // bodies a step moved are refreshed only when something reads the broadphase before the
+    // next step does it anyway.
+    bool aabbsStale = false;
+    Node* quietNode = nullptr;  // its own pose write is not news to the world (write-back)
 
     // Records.
     void AddCollider(Collider& c);
@@ -170,10 +176,11 @@ struct WorldImpl {
     void ApplyBodyFields(BodyRec& b, bool first);
     void RebuildBodyShape(BodyRec& b);
     void ApplyMass(BodyRec& b);
-    void PushBodyPose(BodyRec& b);
+    void PushBodyPose(BodyRec& b, bool stepFollows);
     void Readd(BodyRec& b);
     void ApplyVelocities(float dt);
     void WriteBack();
+    void RefreshAabbs();
     BodyRec* FindOwner(const Collider& c) const;
 
     // Triggers (PhysicsTriggers.cpp).

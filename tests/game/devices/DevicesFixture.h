@@ -3,6 +3,8 @@
 // robber component; no looks), a probe that records the scene events it receives, and helpers
 // to build devices as prototypes and copy them in, as a level template would be.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
