@@ -110,6 +110,8 @@ int RunWindowed(app::GameOptions options, const Modes& m, app::WindowRunOptions 
             delta = player->NextDelta();
         }
         const bool go = session->Frame(delta);
+        // A script ends the run once its last step is done (unless a frame limit keeps it going).
+        if (runner && runner->done() && m.frames < 0 && run.screenshotPath.empty()) return false;
         if (runner && runner->failed()) {
             std::cerr << "lootloop: " << runner->error() << "\n";
             failed = true;

@@ -1,0 +1,191 @@
+// The real game in a window, fed a recorded session: the whole crowd of the first room is
+// lassoed and driven along an L-shaped path (east, then north). A picture taken mid-drag must
+// show the path stroke and the selected robbers' outlines; one taken at the end must show the
+// crowd gathered where the path ended. Also: the real first room renders its devices and crowd.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GraphicsContext.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+constexpr int kWidth = 360, kHeight = 640;  // the size the replay was recorded at
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    // Pixel at screen point (origin bottom left, as the camera gives it).
+    const unsigned char* At(int x, int yUp) const {
+        const int y = h - 1 - yUp;
+        return &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
+    }
+};
+
+bool IsStrokeBlue(const unsigned char* p) { return p[2] > 200 && p[1] > 170 && p[0] < 160; }
+bool IsRobberOrange(const unsigned char* p) { return p[0] > 170 && p[1] > 60 && p[1] < 150 && p[2] < 90; }
+bool IsDark(const unsigned char* p) { return p[0] + p[1] + p[2] < 120; }
+
+class GameScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("lootloop-game-e2e-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) env = "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the real game with its real assets; returns the exit code.
+    int Run(const std::string& args, const std::string& shot) {
+        const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP + " --data-dir " +
+                                (dir / "data").string() + " --width " + std::to_string(kWidth) + " --height " +
+                                std::to_string(kHeight) + " --screenshot " + (dir / shot).string() + " " + args +
+                                " >" + (dir / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    Image Load(const std::string& shot) {
+        Image img;
+        int n = 0;
+        unsigned char* p = stbi_load((dir / shot).c_str(), &img.w, &img.h, &n, 3);
+        if (!p) return img;
+        img.px.assign(p, p + static_cast<size_t>(img.w) * static_cast<size_t>(img.h) * 3);
+        stbi_image_free(p);
+        return img;
+    }
+    std::string Log() {
+        std::ifstream in(dir / "out.txt");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Where the main scene's camera puts a world point on the recorded screen.
+    Vec3 Screen(const Vec3& world) {
+        GraphicsContext::Set(false, false, kWidth, kHeight, 1.f);
+        Scene scene;
+        GameObject& g = scene.CreateGameObject("Main Camera");
+        g.transform().SetPosition({0, 22, -20});
+        g.transform().SetEulerAngles({55, 0, 0});
+        auto* cam = g.AddComponent<Camera>();
+        cam->fieldOfView = 50.f;
+        return cam->WorldToScreenPoint(world);
+    }
+    // Pixels matching `pred` in the square of half-size r around a world point.
+    int CountNear(const Image& img, const Vec3& world, int r, bool (*pred)(const unsigned char*)) {
+        const Vec3 s = Screen(world);
+        int n = 0;
+        for (int y = static_cast<int>(s.y) - r; y <= static_cast<int>(s.y) + r; ++y)
+            for (int x = static_cast<int>(s.x) - r; x <= static_cast<int>(s.x) + r; ++x)
+                if (x >= 0 && y >= 0 && x < img.w && y < img.h && pred(img.At(x, y))) ++n;
+        return n;
+    }
+
+    fs::path dir;
+    std::string env = "-u SDL_VIDEODRIVER";
+    const std::string replay = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/l_path.jsonl";
+};
+
+TEST_F(GameScreenshotTest, MidDragShowsTheStrokeAndTheSelectedRobbersOutlines) {
+    ASSERT_EQ(Run("--replay " + replay + " --at-frame 400", "mid.png"), 0) << Log();
+    const Image img = Load("mid.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    // The stroke runs east from the crowd at z = -8, then north along x = 3.5.
+    EXPECT_GT(CountNear(img, {2.5f, 0, -8}, 12, IsStrokeBlue), 10) << "no stroke on the first leg";
+    EXPECT_GT(CountNear(img, {3.5f, 0, -7}, 12, IsStrokeBlue), 10) << "no stroke on the second leg";
+    // The crowd still stands at the start, outlined: dark rims around orange bodies.
+    const int orange = CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange);
+    const int dark = CountNear(img, {0, 0.6f, -8}, 40, IsDark);
+    EXPECT_GT(orange, 200) << "no robbers where the drag began";
+    EXPECT_GT(dark, 60) << "the selected robbers show no outline";
+}
+
+TEST_F(GameScreenshotTest, AtTheEndTheCrowdStandsWhereThePathEnded) {
+    ASSERT_EQ(Run("--replay " + replay + " --at-frame 725", "end.png"), 0) << Log();
+    const Image img = Load("end.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    EXPECT_GT(CountNear(img, {3.5f, 0.6f, -4}, 45, IsRobberOrange), 200) << "the crowd is not at the path's end";
+    EXPECT_LT(CountNear(img, {0, 0.6f, -8}, 25, IsRobberOrange), 20) << "robbers stayed where the drag began";
+}
+
+TEST_F(GameScreenshotTest, TheFirstRoomShowsItsCrowdDevicesAndRoomLabel) {
+    ASSERT_EQ(Run("--level 0 --at-frame 150", "room.png"), 0) << Log();
+    const Image img = Load("room.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    EXPECT_GT(CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange), 200) << "no crowd at the spawn point";
+    // The slab glows green at (-4.5, -2.5); the door leaf is red across the doorway.
+    EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10, [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
+              50)
+        << "no slab";
+    // The room label: white text near the top centre.
+    int white = 0;
+    for (int y = kHeight - 90; y < kHeight - 40; ++y)
+        for (int x = kWidth / 2 - 80; x < kWidth / 2 + 80; ++x)
+            if (const unsigned char* p = img.At(x, y); p[0] > 235 && p[1] > 235 && p[2] > 235) ++white;
+    EXPECT_GT(white, 40) << "no room label";
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The road room, with the crowd driven into the west cop's cone: the cones (clipped by the
+// walls), the cops and the traffic show, and the cop has seen the robbers.
+TEST_F(GameScreenshotTest, TheRoadRoomShowsConesCopsAndTraffic) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/road_caught_solve.json";
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 800", "road.png"), 0) << Log();
+    const Image img = Load("road.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    auto coneYellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150; };
+    auto copBlue = [](const unsigned char* p) { return p[2] > 150 && p[0] < 90 && p[1] < 120; };
+    auto carRed = [](const unsigned char* p) { return p[0] > 170 && p[1] < 70 && p[2] < 70; };
+    // The west cop at (-4.5, 6.5) looks south-east; its cone lies on the floor in front of it.
+    EXPECT_GT(CountNear(img, {-3.2f, 0, 4.2f}, 25, coneYellow), 60) << "no vision cone";
+    EXPECT_GT(CountNear(img, {-4.5f, 0.8f, 6.5f}, 20, copBlue), 20) << "no cop";
+    // Cars drive the lanes of the road (z between 0 and 4).
+    int red = 0;
+    for (float x = -7.f; x <= 7.f; x += 1.f) red += CountNear(img, {x, 0.5f, 2.f}, 6, carRed);
+    EXPECT_GT(red, 20) << "no car on the road";
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The first heist played by its solution script in the window: the level is won, the index
+// advances, and the ending screen with its next-room button is up.
+TEST_F(GameScreenshotTest, TheWonHeistEndsOnTheEndingScreen) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/assets/solutions/heist_01.json";
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1625", "won.png"), 0) << Log();
+    const Image img = Load("won.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    std::ifstream analytics(dir / "data/analytics.jsonl");
+    std::stringstream a;
+    a << analytics.rdbuf();
+    EXPECT_NE(a.str().find("\"Level_Win_0\""), std::string::npos) << a.str();
+    // The next-room button: a wide green band across the lower middle of the screen.
+    int green = 0;
+    for (int y = 0; y < kHeight / 2; ++y)
+        for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x)
+            if (const unsigned char* p = img.At(x, y); p[1] > 160 && p[0] < 100 && p[2] < 140) ++green;
+    EXPECT_GT(green, 2000) << "no ending screen";
+}
+
+}  // namespace
+}  // namespace e2e
