@@ -447,9 +447,10 @@ void WorldImpl::WriteBack() {
         // The body's own solids need nothing when the world moves them; other records on the
         // object (a trigger riding with it) still follow.
         Node& n = *b.node;
-        const bool quiet = !n.dirty && std::all_of(n.colliders.begin(), n.colliders.end(), [](ColliderRec* r) {
-            return !r->bound || (!r->object && r->sameObjectAsOwner);
-        });
+        const bool quiet =
+            !n.dirty && std::all_of(n.colliders.begin(), n.colliders.end(), [](ColliderRec* r) {
+                return !r->bound || (!r->object && r->sameObjectAsOwner);
+            });
         if (quiet) quietNode = &n;
         t.SetLocal(localPos, localRot, t.localScale());
         quietNode = nullptr;

@@ -86,6 +86,50 @@ TEST_F(QueryTest, QueriesSeeTransformsMovedSinceTheLastStep) {
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 
+TEST_F(QueryTest, QueriesRightAfterAStepSeeWhereBodiesWent) {
+    // Bullet boxes a body for the motion it predicts; a body knocked away during the step
+    // leaves that box. Queries must find it where it went.
+    GameObject& a = Make("Struck", Vec3{0.f, 0.f, 3.f});
+    Box(a);
+    Body(a);
+    GameObject& b = Make("Striker", Vec3{-1.2f, 0.f, 3.f});
+    Box(b);
+    Body(b).SetVelocity(Vec3{50.f, 0.f, 0.f});
+    float moved = 0.f;
+    for (int i = 0; i < 4; ++i) {
+        Step();
+        const float x = a.transform().position().x;
+        moved = std::max(moved, x);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vec3{x + 0.45f, 0.f, 0.f}, Vec3{0.f, 0.f, 1.f}, hit)) << "step " << i;
+        EXPECT_EQ(hit.gameObject(), &a) << "step " << i;
+        EXPECT_EQ(Physics::OverlapSphere(Vec3{x + 0.45f, 0.f, 3.f}, 0.01f).size(), 1u) << "step " << i;
+    }
+    EXPECT_GT(moved, 0.5f) << "the struck box was knocked clear of where it stood";
+}
+
+TEST_F(QueryTest, ColliderHungUnderAMovingBodysChildFollowsIt) {
+    // The body has moved a while, its plain children with it; then a volume is hung on one.
+    GameObject& robber = Make("Robber", Vec3{0.f});
+    Box(robber);
+    Rigidbody& rb = Body(robber);
+    GameObject& carry = Make("CarryPoint", Vec3{0.f, 2.f, 0.f}, &robber);
+    rb.SetVelocity(Vec3{5.f, 0.f, 0.f});
+    Step(5);
+    GameObject& loot = Make("Loot", Vec3{20.f, 0.f, 0.f});
+    Box(loot, Vec3{0.5f}, true);
+    Step();
+    loot.SetParent(&carry, false);
+    loot.transform().SetLocalPosition(Vec3{0.f});
+    Step(5);
+    const Vec3 at = carry.transform().position();
+    EXPECT_NEAR(at.x, robber.transform().position().x, 1e-4f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(at + Vec3{0.f, 0.f, -5.f}, Vec3{0.f, 0.f, 1.f}, hit));
+    EXPECT_EQ(hit.gameObject(), &loot);
+    EXPECT_EQ(hit.rigidbody, &rb) << "the volume rides with the body";
+}
+
 TEST_F(QueryTest, HitsNameTheChildColliderOfACompoundBody) {
     GameObject& body = Make("Body", Vec3{0.f, 0.f, 5.f});
     Rigidbody& rb = Body(body);
