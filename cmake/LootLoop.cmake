@@ -4,6 +4,11 @@
 #   closure of our libraries directly (ll_link_whole), never through a static archive.
 #   DEPS are other ll_ libraries; PKGS are third-party targets.
 set(LL_WARNINGS -Wall -Wextra -Werror)
+# g++ 12 at -O3 reports string concatenation as overlapping memcpy (-Wrestrict, GCC bug 105651),
+# a false positive that would fail every release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND LL_WARNINGS -Wno-restrict)
+endif()
 set_property(GLOBAL PROPERTY LL_ALL_LIBS "")
 
 function(ll_library name)
