@@ -230,6 +230,7 @@ void FlockAgent::Death() {
     if (collider_) collider_->SetEnabled(false);
     SetAliveRenderers(false);
     if (crowdRuntimeReference) crowdRuntimeReference->RemoveAlive(this);
+    if (flockCore) flockCore->RobberLost();
 }
 
 void FlockAgent::Caught(engine::Component& guard) {
@@ -251,6 +252,7 @@ void FlockAgent::Caught(engine::Component& guard) {
             math::LookRotation(toGuard, kUp), kCaughtTurnTime);
     }
     if (crowdRuntimeReference) crowdRuntimeReference->RemoveAlive(this);
+    if (flockCore) flockCore->RobberLost();
 
     if (cage_) {
         engine::Transform& c = cage_->transform();

@@ -225,6 +225,7 @@ void FlockCore::CrowdStep() {
     // The crowd is lost: fail the level once, behind the transition.
     if (alive.empty()) {
         insideLevel = false;
+        onCrowdLost.Invoke();
         engine::Ref<FlockCore> self(this);
         if (UITransition* transition = UITransition::Instance())
             transition->StartTransition([self] {
@@ -238,6 +239,10 @@ Vec3 FlockCore::LimitMove(const Vec3& move) const {
     if (!std::isfinite(move.x) || !std::isfinite(move.y) || !std::isfinite(move.z)) return Vec3{0.f};
     if (math::SqrMagnitude(move) > squareMaxSpeed) return math::Normalized(move) * maxSpeed;
     return move;
+}
+
+void FlockCore::RobberLost() {
+    onRobberLost.Invoke();
 }
 
 void FlockCore::LevelFailed() {
@@ -368,6 +373,9 @@ LL_REGISTER_TYPE(FlockCore, "FlockCore") {
             "avoidance distance as a fraction of neighbourRadius")
         .Range(0, 10);
     t.Field("onAllRobbersDead", &FlockCore::onAllRobbersDead, "raised when the level is failed");
+    t.Field("onRobberLost", &FlockCore::onRobberLost, "raised when a robber dies or is caught");
+    t.Field("onCrowdLost", &FlockCore::onCrowdLost,
+            "raised once when the last robber is gone, before the failure's transition");
     t.State("squareMaxSpeed", &FlockCore::squareMaxSpeed);
     t.State("squareNeighbourRadius", &FlockCore::squareNeighbourRadius);
     t.State("squareAvoidanceRadius", &FlockCore::squareAvoidanceRadius);

@@ -43,6 +43,8 @@ public:
     float neighbourRadius = 1.5f;               // world units, 0..10
     float avoidanceRadiusMuliplier = 0.5f;      // avoidance distance / neighbourRadius, 0..10
     engine::SceneEvent onAllRobbersDead;        // raised when the level is failed
+    engine::SceneEvent onRobberLost;            // a robber died or was caught (the camera shakes)
+    engine::SceneEvent onCrowdLost;             // the last robber is gone, before the transition
 
     // Derived on creation (and by RecomputeSquares after a change of the settings).
     float squareMaxSpeed = 0.f;
@@ -63,6 +65,8 @@ public:
     // Resets the pool and the groups and stops the crowd loop, before a level is spawned.
     void InitAll();
     void UnselectingAll();
+    // A robber of this crowd died or was caught (FlockAgent calls this).
+    void RobberLost();
     // Adds one robber to the pool at targetTransform, outside the level flow (authoring aid).
     void AddAgent();
 

@@ -5,6 +5,7 @@
 #include <vector>
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneEvent.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -27,6 +28,7 @@ public:
     std::vector<engine::Vec3> wayPoints;             // world positions of way's children, read on creation
     engine::Ref<LevelManager> levelManager;          // given by StartEndLevelWay
     bool ending = false;                             // the ending has started (it runs once)
+    engine::SceneEvent onEndLevelWay;                // raised when the crowd is led in (the room's view)
 
     static constexpr float kGroupRadius = 1.f;
     static constexpr float kDanceDelay = 1.f;  // seconds from the group to the dance

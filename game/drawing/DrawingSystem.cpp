@@ -117,6 +117,11 @@ void DrawingSystem::BuildStrokePools() {
 }
 
 void DrawingSystem::Clear() {
+    if (downed) {
+        // A stroke cut off by a new level still ends for whoever waits on it.
+        downed = false;
+        onStrokeEnded.Invoke();
+    }
     if (crowdReference) crowdReference->selectedAgents.clear();
     selectionPoints.clear();
     drivingPoints.clear();
@@ -135,6 +140,12 @@ void DrawingSystem::Clear() {
 // ---- The per-frame step ----
 
 void DrawingSystem::Update() {
+    const bool wasDown = downed;
+    Step();
+    if (downed != wasDown) (downed ? onStrokeStarted : onStrokeEnded).Invoke();
+}
+
+void DrawingSystem::Step() {
     if (PointerOverUI(scene())) return;
     if (static_cast<int32_t>(currentState) > static_cast<int32_t>(InteractionState::Driving) ||
         static_cast<int32_t>(currentState) < 0) {
@@ -427,6 +438,9 @@ LL_REGISTER_TYPE(DrawingSystem, "DrawingSystem") {
     t.Field("drivingLayerID", &DrawingSystem::drivingLayerID, "the one layer a path may be drawn on")
         .Range(0, 31);
     t.State("currentState", &DrawingSystem::currentState);
+    t.Field("onStrokeStarted", &DrawingSystem::onStrokeStarted,
+            "raised when a press starts a stroke on the floor");
+    t.Field("onStrokeEnded", &DrawingSystem::onStrokeEnded, "raised when that stroke ends");
     t.State("downed", &DrawingSystem::downed);
     t.State("isDriving", &DrawingSystem::isDriving);
     t.State("selectionPoints", &DrawingSystem::selectionPoints);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -32,9 +33,15 @@ struct Image {
     }
 };
 
-bool IsStrokeBlue(const unsigned char* p) { return p[2] > 200 && p[1] > 170 && p[0] < 160; }
-bool IsRobberOrange(const unsigned char* p) { return p[0] > 170 && p[1] > 60 && p[1] < 150 && p[2] < 90; }
-bool IsDark(const unsigned char* p) { return p[0] + p[1] + p[2] < 120; }
+bool IsStrokeBlue(const unsigned char* p) {
+    return p[2] > 200 && p[1] > 170 && p[0] < 160;
+}
+bool IsRobberOrange(const unsigned char* p) {
+    return p[0] > 170 && p[1] > 60 && p[1] < 150 && p[2] < 90;
+}
+bool IsDark(const unsigned char* p) {
+    return p[0] + p[1] + p[2] < 120;
+}
 
 class GameScreenshotTest : public ::testing::Test {
 protected:
@@ -50,12 +57,29 @@ protected:
 
     // Runs the real game with its real assets; returns the exit code.
     int Run(const std::string& args, const std::string& shot) {
-        const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP + " --data-dir " +
-                                (dir / "data").string() + " --width " + std::to_string(kWidth) + " --height " +
-                                std::to_string(kHeight) + " --screenshot " + (dir / shot).string() + " " + args +
-                                " >" + (dir / "out.txt").string() + " 2>&1";
+        const std::string cmd =
+            "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP + " --data-dir " +
+            (dir / "data").string() + " --width " + std::to_string(kWidth) + " --height " +
+            std::to_string(kHeight) + " --screenshot " + (dir / shot).string() + " --dump " +
+            (dir / "dump.json").string() + " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
+        ReadCamera();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The camera moves with the crowd: read its pose at the pictured frame from the dump.
+    void ReadCamera() {
+        std::ifstream in(dir / "dump.json");
+        if (!in) return;
+        const auto dump = nlohmann::json::parse(in, nullptr, false);
+        if (dump.is_discarded()) return;
+        for (const auto& o : dump["objects"])
+            if (o.value("tag", "") == "MainCamera")
+                for (const auto& c : o.value("components", nlohmann::json::array()))
+                    if (c["type"] == "Camera") {
+                        camPosition = Vec3{o["position"][0], o["position"][1], o["position"][2]};
+                        camEuler = Vec3{o["rotation"][0], o["rotation"][1], o["rotation"][2]};
+                        camFov = c["fieldOfView"];
+                    }
     }
     Image Load(const std::string& shot) {
         Image img;
@@ -77,10 +101,10 @@ protected:
         GraphicsContext::Set(false, false, kWidth, kHeight, 1.f);
         Scene scene;
         GameObject& g = scene.CreateGameObject("Main Camera");
-        g.transform().SetPosition({0, 22, -20});
-        g.transform().SetEulerAngles({55, 0, 0});
+        g.transform().SetPosition(camPosition);
+        g.transform().SetEulerAngles(camEuler);
         auto* cam = g.AddComponent<Camera>();
-        cam->fieldOfView = 50.f;
+        cam->fieldOfView = camFov;
         return cam->WorldToScreenPoint(world);
     }
     // Pixels matching `pred` in the square of half-size r around a world point.
@@ -94,6 +118,9 @@ protected:
     }
 
     fs::path dir;
+    Vec3 camPosition{0, 22, -20};
+    Vec3 camEuler{55, 0, 0};
+    float camFov = 50.f;
     std::string env = "-u SDL_VIDEODRIVER";
     const std::string replay = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/l_path.jsonl";
 };
@@ -116,7 +143,8 @@ TEST_F(GameScreenshotTest, AtTheEndTheCrowdStandsWhereThePathEnded) {
     ASSERT_EQ(Run("--replay " + replay + " --at-frame 725", "end.png"), 0) << Log();
     const Image img = Load("end.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    EXPECT_GT(CountNear(img, {3.5f, 0.6f, -4}, 45, IsRobberOrange), 200) << "the crowd is not at the path's end";
+    EXPECT_GT(CountNear(img, {3.5f, 0.6f, -4}, 45, IsRobberOrange), 200)
+        << "the crowd is not at the path's end";
     EXPECT_LT(CountNear(img, {0, 0.6f, -8}, 25, IsRobberOrange), 20) << "robbers stayed where the drag began";
 }
 
@@ -126,7 +154,8 @@ TEST_F(GameScreenshotTest, TheFirstRoomShowsItsCrowdDevicesAndRoomLabel) {
     ASSERT_EQ(img.w, kWidth) << Log();
     EXPECT_GT(CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange), 200) << "no crowd at the spawn point";
     // The slab glows green at (-4.5, -2.5); the door leaf is red across the doorway.
-    EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10, [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
+    EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10,
+                        [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
               50)
         << "no slab";
     // The room label: white text near the top centre.
@@ -150,7 +179,9 @@ TEST_F(GameScreenshotTest, TheRoadRoomShowsConesCopsAndTraffic) {
     ASSERT_EQ(Run("--solve " + script + " --at-frame 800", "road.png"), 0) << Log();
     const Image img = Load("road.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    auto coneYellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150; };
+    auto coneYellow = [](const unsigned char* p) {
+        return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150;
+    };
     auto copBlue = [](const unsigned char* p) { return p[2] > 150 && p[0] < 90 && p[1] < 120; };
     auto carRed = [](const unsigned char* p) { return p[0] > 170 && p[1] < 70 && p[2] < 70; };
     // The west cop at (-4.5, 6.5) looks south-east; its cone lies on the floor in front of it.
