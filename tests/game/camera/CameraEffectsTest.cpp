@@ -81,6 +81,18 @@ TEST_F(CameraShakeTest, StepsAccumulateWithinTheirRadius) {
     EXPECT_GT(farthest, 0.5f);
 }
 
+TEST_F(CameraShakeTest, OverlappingShakesAddUpAndTheLastToEndReturnsToRest) {
+    CameraShake& s = Shaker({0, 1, 0});
+    s.Shake(0.25f);  // 16 steps
+    Step(5);
+    s.Shake(0.25f);  // starts while the first still runs, ends 5 frames after it
+    Step(12);        // the first has put the camera back, the second goes on from there
+    EXPECT_NE(s.transform().localPosition(), Vec3(0, 1, 0));
+    EXPECT_EQ(FramesUntilRest(s), 4);
+    Step(10);
+    EXPECT_EQ(s.transform().localPosition(), Vec3(0, 1, 0));
+}
+
 TEST_F(CameraShakeTest, DisableShakingStopsEveryKindAndReturnsToRest) {
     CameraShake& s = Shaker({0, 5, 0});
     s.Shake(10.f);
