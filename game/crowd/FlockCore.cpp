@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
@@ -261,6 +262,8 @@ void FlockCore::LevelFailed() {
 // ---- Neighbours ----
 
 void FlockCore::BeginStep() {
+    // A second step inside the first would rebuild the grid under the loop that reads it.
+    LL_ASSERT(!inStep_, "crowd step entered twice");
     const auto& agents = crowdReference->agents;
     const size_t n = agents.size();
     poolAgents_.resize(n);
