@@ -1,5 +1,6 @@
 #include "game/camera/CameraShake.h"
 
+#include "engine/core/Random.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 
@@ -49,7 +50,9 @@ engine::Routine CameraShake::Shakeit(float duration) {
     for (;;) {
         engine::Transform* t = Target();
         if (d > 0.f) {
-            if (t) t->SetLocalPosition(t->localPosition() + InsideUnitSphere() * shakeAmount);
+            if (t)
+                t->SetLocalPosition(t->localPosition() +
+                                    engine::Random::Cosmetic().InsideUnitSphere() * shakeAmount);
             d -= engine::Time::deltaTime * decreaseFactor;
             co_await engine::NextFrame{};
         } else {
@@ -63,16 +66,9 @@ engine::Routine CameraShake::Shakeit(float duration) {
 
 engine::Routine CameraShake::Shaking() {
     for (;;) {
-        if (engine::Transform* t = Target()) t->SetLocalPosition(t->localPosition() + InsideUnitSphere());
+        if (engine::Transform* t = Target())
+            t->SetLocalPosition(t->localPosition() + engine::Random::Cosmetic().InsideUnitSphere());
         co_await engine::NextFrame{};
-    }
-}
-
-Vec3 CameraShake::InsideUnitSphere() {
-    std::uniform_real_distribution<float> u(-1.f, 1.f);
-    for (;;) {
-        const Vec3 p{u(random_), u(random_), u(random_)};
-        if (engine::math::SqrMagnitude(p) <= 1.f) return p;
     }
 }
 

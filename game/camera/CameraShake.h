@@ -8,10 +8,9 @@
 // be one nothing else moves (in the game: a transform of its own between the follow rig and
 // the views).
 //
-// The steps come from a generator of the shake's own, seeded once, so a shake never changes
-// the game's random draws (replays and solution scripts stay exact).
+// The steps come from the cosmetic random stream, so a shake never changes the game's random
+// draws (replays and solution scripts stay exact).
 #include <cstdint>
-#include <random>
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -45,11 +44,7 @@ public:
 private:
     engine::Routine Shakeit(float duration);
     engine::Routine Shaking();
-    engine::Vec3 InsideUnitSphere();
     engine::Transform* Target() const;
-
-    static constexpr uint32_t kSeed = 0x5eed5a4eu;
-    std::mt19937 random_{kSeed};
 };
 
 }  // namespace game

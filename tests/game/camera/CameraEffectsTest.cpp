@@ -124,17 +124,33 @@ TEST_F(CameraShakeTest, TrembleHasRadiusOneWhateverTheAmount) {
 }
 
 TEST_F(CameraShakeTest, ShakeOnceStartsOneShakePerFrame) {
-    // Eight robbers lost in one frame shake as one: compare with a single shake of a twin.
-    CameraShake& many = Shaker({0, 0, 0});
-    for (int i = 0; i < 8; ++i) many.ShakeOnce(0.25f);
-    CameraShake& one = Shaker({0, 0, 0});
-    one.Shake(0.25f);
-    EXPECT_NEAR(glm::length(many.transform().localPosition()), glm::length(one.transform().localPosition()),
-                1e-6f);
-    EXPECT_EQ(FramesUntilRest(many), 16);
+    // Eight robbers lost in one frame shake as one: every frame moves by one step at most
+    // (eight stacked shakes would add eight steps a frame).
+    CameraShake& s = Shaker({0, 0, 0});
+    s.shakeAmount = 1.f;
+    Vec3 last = s.transform().localPosition();
+    for (int i = 0; i < 8; ++i) s.ShakeOnce(0.25f);
+    EXPECT_LE(glm::length(s.transform().localPosition() - last), 1.f + 1e-5f);
+    for (int f = 0; f < 15; ++f) {
+        last = s.transform().localPosition();
+        Step();
+        EXPECT_LE(glm::length(s.transform().localPosition() - last), 1.f + 1e-5f) << "frame " << f;
+    }
+    EXPECT_EQ(FramesUntilRest(s), 1);
     // The next frame may shake again.
-    many.ShakeOnce(0.25f);
-    EXPECT_NE(many.transform().localPosition(), Vec3(0, 0, 0));
+    s.ShakeOnce(0.25f);
+    EXPECT_NE(s.transform().localPosition(), Vec3(0, 0, 0));
+}
+
+TEST_F(CameraShakeTest, ShakingLeavesTheGameplayRandomStreamAlone) {
+    engine::Random::InitState(11);
+    const float expected[3] = {engine::Random::value(), engine::Random::value(), engine::Random::value()};
+    engine::Random::InitState(11);
+    CameraShake& s = Shaker({0, 0, 0});
+    s.Shake(0.5f);
+    s.EnableShaking();
+    Step(10);
+    for (const float e : expected) EXPECT_EQ(engine::Random::value(), e);
 }
 
 TEST_F(CameraShakeTest, ShakesAMissingTargetAsItsOwnTransformAndReadsRestWhenEnabled) {
