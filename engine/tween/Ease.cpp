@@ -6,12 +6,6 @@
 
 namespace engine {
 
-// Authored fields of type Ease read these names, in the enumeration's order.
-LL_REGISTER_ENUM(Ease, "Linear", "InSine", "OutSine", "InOutSine", "InQuad", "OutQuad", "InOutQuad", "InCubic",
-                 "OutCubic", "InOutCubic", "InQuart", "OutQuart", "InOutQuart", "InQuint", "OutQuint", "InOutQuint",
-                 "InExpo", "OutExpo", "InOutExpo", "InCirc", "OutCirc", "InOutCirc", "InBack", "OutBack", "InOutBack",
-                 "InElastic", "OutElastic", "InOutElastic", "InBounce", "OutBounce", "InOutBounce");
-
 float Evaluate(Ease ease, float t) {
     using namespace tweeny;
     // Every curve starts at 0 (Tweeny's exponential-in does not quite).
