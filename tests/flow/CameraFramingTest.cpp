@@ -2,6 +2,7 @@
 // robbers in play stay on screen. Counted per room over the frames after the level-start move,
 // with the transition's frames and the frames with nobody in play left out.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include "app/GameSession.h"
@@ -41,7 +42,8 @@ protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        dataDir = fs::temp_directory_path() / ("lootloop_framing_" + name);
+        // The process id keeps runs of other checkouts on this machine out of the folder.
+        dataDir = fs::temp_directory_path() / ("lootloop_framing_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dataDir);
         engine::Input::Reset();
         engine::Analytics::ClearSent();
