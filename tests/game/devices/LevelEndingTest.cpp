@@ -142,13 +142,20 @@ TEST_F(LevelEndingTest, UnlockingMakesThePoolInvincibleAndGathersOnlyTheLivingAt
     crowd->RemoveAlive(&pooled);
     pooled.gameObject().SetActive(false);
 
+    // The way's last child moves after the level was made: the gathering centre is read again
+    // when unlocking starts, the waypoints stay those collected at creation.
+    engine::Transform* last = level.GetSafeDoor()->way->transform().GetChild(1);
+    ASSERT_TRUE(last);
+    last->SetPosition(Vec3{1.f, 0.f, 9.f});
+
     level.GetSafeDoor()->UnlockDoor(0.2f);
     Seconds(0.2f);
     ASSERT_EQ(groups->crowdGroups.size(), 1u);
     for (FlockAgent* r : {&a, &b, &dead, &pooled}) EXPECT_TRUE(r->invicible) << r->gameObject().name();
     const game::CrowdGroup& g = groups->crowdGroups[0];
-    EXPECT_EQ(g.center, (Vec3{0.f, 0.f, 8.f}));
+    EXPECT_EQ(g.center, (Vec3{1.f, 0.f, 9.f}));
     EXPECT_EQ(g.radius, 1.f);
+    EXPECT_EQ(g.waypoints, (std::vector<Vec3>{{0, 0, 6}, {0, 0, 8}}));
     EXPECT_EQ(g.waypoints, level.WayToFrontSafeDoor());
     ASSERT_EQ(g.agentsInside.size(), 2u);
     EXPECT_EQ(g.agentsInside[0].get(), &a);
