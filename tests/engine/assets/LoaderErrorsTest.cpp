@@ -24,6 +24,7 @@ TEST_P(TemplateErrorTest, ReportedOnceNamingFileObjectPathAndField) {
         assets().AddTemplateJson("door", R"({"name": "Door", "components": [{"type": "Gadget"}], "children": [
         {"name": "Leaf", "components": [{"type": "Gadget"}]}]})"_json),
         nullptr);
+    ASSERT_NE(assets().AddAssetJson(R"({"type": "OtherSettings", "name": "Other"})"_json), nullptr);
     json a;
     ASSERT_NO_THROW(a = json::parse(c.objectA));
     const json file = {{"name", "Root"}, {"children", {a, {{"name", "B"}}}}};
@@ -88,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"ComponentMissingOnObject",
                      R"({"name": "A", "components": [{"type": "Gadget", "peer": "B:Gadget"}]})",
                      R"(case.json: A:Gadget: peer: no Gadget on "B")"},
+        TemplateCase{
+            "ComponentOfTheWrongType",
+            R"({"name": "A", "components": [{"type": "Gizmo"}, {"type": "Gadget", "peer": "A:Gizmo"}]})",
+            R"(case.json: A:Gadget: peer: "A:Gizmo" is a Gizmo, not a Gadget)"},
+        TemplateCase{
+            "AssetOfTheWrongType",
+            R"({"name": "A", "components": [{"type": "Gadget", "settings": "@Other"}]})",
+            R"(case.json: A:Gadget: settings: asset "Other" is a OtherSettings, not a TestSettings)"},
         TemplateCase{"UnknownTypeInComponentPath",
                      R"({"name": "A", "components": [{"type": "Gadget", "peer": "B:Nope"}]})",
                      R"(case.json: A:Gadget: peer: unknown component type "Nope")"},
@@ -166,6 +175,7 @@ class AssetErrorTest : public AssetsTest, public ::testing::WithParamInterface<A
 TEST_P(AssetErrorTest, ReportedOnceNamingFileAssetAndField) {
     const AssetCase& c = GetParam();
     assets().AddAssetJson(R"({"type": "TestSettings", "name": "Taken"})"_json, "taken.json");
+    assets().AddAssetJson(R"({"type": "OtherSettings", "name": "Other"})"_json, "other.json");
     ASSERT_NO_THROW(assets().AddAssetJson(json::parse(c.json), "asset.json"));
     EXPECT_EQ(assets().problems(), std::vector<std::string>{c.expected});
 }
@@ -191,9 +201,47 @@ INSTANTIATE_TEST_SUITE_P(
                   "asset.json: @X: speed: -0.5 is outside 0.."},
         AssetCase{"DanglingAsset", R"({"type": "TestSettings", "name": "X", "fallback": "@Nope"})",
                   R"(asset.json: @X: fallback: no data asset named "Nope")"},
+        AssetCase{"AssetOfTheWrongType", R"({"type": "TestSettings", "name": "X", "fallback": "@Other"})",
+                  R"(asset.json: @X: fallback: asset "Other" is a OtherSettings, not a TestSettings)"},
         AssetCase{"AssetRefNotAString", R"({"type": "TestSettings", "name": "X", "fallback": 3})",
                   R"(asset.json: @X: fallback: expected an asset name "@Name", got an integer)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Values exactly at a field's bounds are the last accepted ones: no problem, the value kept.
+TEST_F(AssetsTest, ValuesExactlyAtTheirBoundsAreAccepted) {
+    struct Bound {
+        const char* json;  // one Gadget's fields
+        int power, spawnCount;
+    };
+    int n = 0;
+    for (const Bound& b : {Bound{R"({"type": "Gadget", "power": 0, "spawns": [{"count": 1}]})", 0, 1},
+                           Bound{R"({"type": "Gadget", "power": 5, "spawns": [{"count": 1}]})", 5, 1}}) {
+        const json file = {{"name", "Root"}, {"components", {json::parse(b.json)}}};
+        const engine::GameObject* proto =
+            assets().AddTemplateJson("bounds" + std::to_string(n++), file, "bounds.json");
+        ASSERT_NE(proto, nullptr) << b.json << ::testing::PrintToString(assets().problems());
+        EXPECT_TRUE(assets().problems().empty()) << b.json << ::testing::PrintToString(assets().problems());
+        const Gadget* g = proto->GetComponent<Gadget>();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->power, b.power) << b.json;
+        ASSERT_EQ(g->spawns.size(), 1u);
+        EXPECT_EQ(g->spawns[0].count, b.spawnCount) << b.json;
+    }
+    struct AssetBound {
+        const char* json;
+        int count;
+        float speed;
+    };
+    for (const AssetBound& b :
+         {AssetBound{R"({"type": "TestSettings", "name": "Low", "count": 0, "speed": 0})", 0, 0.f},
+          AssetBound{R"({"type": "TestSettings", "name": "High", "count": 10, "speed": 0})", 10, 0.f}}) {
+        auto* s = dynamic_cast<TestSettings*>(assets().AddAssetJson(json::parse(b.json), "bounds.json"));
+        ASSERT_NE(s, nullptr) << b.json << ::testing::PrintToString(assets().problems());
+        EXPECT_TRUE(assets().problems().empty()) << b.json << ::testing::PrintToString(assets().problems());
+        EXPECT_EQ(s->count, b.count) << b.json;
+        EXPECT_EQ(s->speed, b.speed) << b.json;
+    }
+}
 
 // Files on disk: broken JSON and broken references, each listed once by the full check.
 TEST_F(AssetsTest, CheckAllListsEveryBrokenFileOnce) {

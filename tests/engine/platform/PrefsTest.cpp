@@ -3,6 +3,7 @@
 #include <climits>
 #include <nlohmann/json.hpp>
 #include "DataDirFixture.h"
+#include "SyscallLog.h"
 #include "engine/platform/Prefs.h"
 
 namespace platformtest {
@@ -11,7 +12,7 @@ namespace {
 using engine::Prefs;
 
 class PrefsTest : public DataDirTest {
-  protected:
+protected:
     void SetUp() override {
         DataDirTest::SetUp();
         Prefs::Load();  // nothing there yet: an empty store
@@ -51,8 +52,16 @@ TEST_F(PrefsTest, CrashMidWriteLeavesThePreviousFileIntactAndReadable) {
     Prefs::Load();  // the next run
     EXPECT_EQ(Prefs::GetInt("CurrentLevelID"), 1);
     EXPECT_EQ(Logged("warning"), 0);
-    // Saving works again afterwards and replaces the leftover temp file.
+    // Saving works again afterwards and replaces the leftover temp file: the temp file is
+    // synced before it replaces the settings, and the directory after, so the new file and
+    // its name both survive a power cut.
+    SyscallLog().clear();
     Prefs::SetInt("CurrentLevelID", 3);
+    const std::string tmp = Prefs::FilePath() + ".tmp";
+    auto real = [](const std::string& p) { return std::filesystem::weakly_canonical(p).string(); };
+    EXPECT_EQ(SyscallLog(),
+              (std::vector<std::string>{"fsync " + real(tmp), "rename " + tmp + " -> " + Prefs::FilePath(),
+                                        "fsync " + real(dir.string())}));
     Prefs::Load();
     EXPECT_EQ(Prefs::GetInt("CurrentLevelID"), 3);
     EXPECT_TRUE(FilesStartingWith("settings.json.tmp").empty());
@@ -84,8 +93,7 @@ TEST_P(CorruptPrefsTest, IsSetAsideReportedAndDefaultsAreUsed) {
     EXPECT_EQ(Read(aside[0]), corrupt);
     ASSERT_EQ(Logged("warning"), 1);
     bool named = false;
-    for (auto& l : engine::Log::Recorded())
-        named |= l.find(Prefs::FilePath()) != std::string::npos;
+    for (auto& l : engine::Log::Recorded()) named |= l.find(Prefs::FilePath()) != std::string::npos;
     EXPECT_TRUE(named);
     // The game goes on with a fresh store.
     Prefs::SetInt("CurrentLevelID", 2);
@@ -97,7 +105,10 @@ TEST_P(CorruptPrefsTest, IsSetAsideReportedAndDefaultsAreUsed) {
 INSTANTIATE_TEST_SUITE_P(Contents, CorruptPrefsTest,
                          ::testing::Values("garbage", "", "[1, 2]", R"({"CurrentLevelID": "x"})",
                                            R"({"CurrentLevelID": 1)", R"({"CurrentLevelID": 1.5})",
-                                           R"({"CurrentLevelID": 99999999999})", "\x01\x02\xff"));
+                                           R"({"CurrentLevelID": 99999999999})",
+                                           // One past either end of the 32-bit range.
+                                           R"({"CurrentLevelID": 2147483648})",
+                                           R"({"CurrentLevelID": -2147483649})", "\x01\x02\xff"));
 
 TEST_F(PrefsTest, EveryCorruptFileIsKeptAside) {
     Write(Prefs::FilePath(), "first");

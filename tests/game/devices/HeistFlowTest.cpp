@@ -2,6 +2,7 @@
 // GameSession, their solution scripts fed through the same runner and input path as
 // `lootloop --solve`. Only the catalogue is the test's own: it holds the two heist levels, at
 // saved indices 0 and 1.
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,7 +26,7 @@ class HeistFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dataDir = fs::temp_directory_path() /
-                  ("lootloop_heist_" +
+                  ("lootloop_heist_" + std::to_string(::getpid()) + "_" +
                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dataDir);
         engine::Analytics::ClearSent();
