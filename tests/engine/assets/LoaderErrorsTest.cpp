@@ -259,7 +259,7 @@ TEST_F(AssetsTest, HostileFilesAreOneProblemEachNamingFileAndField) {
          ".: position: 1e+300 is beyond the range of a float"},
         {"PositionFarOutOfTheWorld", "templates/far.json",
          R"({"name": "R", "children": [{"name": "Wall", "position": [0, 0, 1e6]}]})",
-         "Wall: position: 1e+06 is outside the world (-10000..10000)"},
+         "Wall: position: 1000000 is outside the world (-10000..10000)"},
         {"ScaleBeyondFloatRange", "templates/scale.json", R"({"name": "R", "scale": 1e300})",
          ".: scale: 1e+300 is beyond the range of a float"},
         {"FloatForIntBeyondInt", "templates/int.json",
@@ -267,7 +267,7 @@ TEST_F(AssetsTest, HostileFilesAreOneProblemEachNamingFileAndField) {
          ".:Gadget: power: 1e+20 does not fit an integer"},
         {"NegativeFloatForIntBeyondInt", "data/int.json",
          R"({"type": "TestSettings", "name": "X", "count": -3e10})",
-         "@X: count: -3e+10 does not fit an integer"},
+         "@X: count: -30000000000 does not fit an integer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
