@@ -9,6 +9,11 @@ set(LL_WARNINGS -Wall -Wextra -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND LL_WARNINGS -Wno-restrict)
 endif()
+# clang (the sanitizer and fuzz build) warns about a few things g++ does not; g++'s -Werror
+# build is the one that keeps the code warning-free, so these stay warnings there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND LL_WARNINGS -Wno-error=unused-private-field)
+endif()
 set_property(GLOBAL PROPERTY LL_ALL_LIBS "")
 
 function(ll_library name)

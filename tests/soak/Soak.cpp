@@ -224,6 +224,15 @@ int main(int argc, char** argv) {
         if (pass == 0) afterFirstPass = mb;
     }
     Input::SetScriptedOnly(false);
+    // What the random player got up to, from the progression events the rooms sent.
+    std::ifstream events(dataDir / "analytics.jsonl");
+    int starts = 0, wins = 0, fails = 0;
+    for (std::string line; std::getline(events, line);) {
+        starts += line.find("Level_Start_") != std::string::npos;
+        wins += line.find("Level_Win_") != std::string::npos;
+        fails += line.find("Level_Fail_") != std::string::npos;
+    }
+    std::printf("soak: %d level starts, %d wins, %d failures\n", starts, wins, fails);
     std::filesystem::remove_all(dataDir);
     if (o.maxGrowthMb > 0) {
         const double growth = ResidentMb() - afterFirstPass;
