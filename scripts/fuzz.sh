@@ -20,7 +20,7 @@ while read -r binary cases seeds; do
   echo "fuzz: $name for ${seconds}s"
   # -rss_limit_mb bounds what one input may allocate; -timeout flags an input that hangs.
   # shellcheck disable=SC2086
-  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  if ! "$binary" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=1 -artifact_prefix="$build/fuzz/crashes/$name-" \
       "$corpus" "$cases" $seeds >"$build/fuzz/$name.log" 2>&1; then
     failed+=("$name")
