@@ -269,5 +269,66 @@ TEST_F(AssetsTest, CheckAllListsEveryBrokenFileOnce) {
     EXPECT_EQ(problems.size(), 7u) << ::testing::PrintToString(problems);
 }
 
+// Hostile files on disk: numbers out of range, values beyond float range or far out of the
+// world, nesting deep enough to overflow a recursive reader. Each is one problem naming the
+// file and where in it, and nothing throws or crashes.
+TEST_F(AssetsTest, HostileFilesAreOneProblemEachNamingFileAndField) {
+    auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string file, text;
+        std::string expected;  // after "<root>/<file>: "
+    };
+    const Case cases[] = {
+        {"NumberBeyondDouble", "data/overflow.json",
+         R"({"type": "TestSettings", "name": "X", "count": 1e400})", "count: number out of range"},
+        {"NumberBeyondDoubleInATemplate", "templates/overflow.json",
+         R"({"name": "R", "children": [{"name": "A", "components": [{"type": "Gadget", "delay": -1e999}]}]})",
+         "children[0].components[0].delay: number out of range"},
+        {"TwentyThousandNestedChildren", "templates/deep.json",
+         nested(20000, R"({"name": "A", "children": [)", "", "]}"), "nested 40000 levels deep"},
+        {"HundredThousandNestedLists", "templates/lists.json",
+         R"({"name": "A", "components": [{"type": "Gadget", "offset": )" + nested(100000, "[", "", "]") +
+             "}]}",
+         "nested 100003 levels deep"},
+        {"FloatBeyondFloatRange", "data/huge.json",
+         R"({"type": "TestSettings", "name": "X", "speed": 1e300})",
+         "@X: speed: 1e+300 is beyond the range of a float"},
+        {"VectorBeyondFloatRange", "templates/vec.json",
+         R"({"name": "R", "components": [{"type": "Gadget", "offset": [0, 1e39, 0]}]})",
+         ".:Gadget: offset: 1e+39 is beyond the range of a float"},
+        {"PositionBeyondFloatRange", "templates/pos.json", R"({"name": "R", "position": [1e300, 0, 0]})",
+         ".: position: 1e+300 is beyond the range of a float"},
+        {"PositionFarOutOfTheWorld", "templates/far.json",
+         R"({"name": "R", "children": [{"name": "Wall", "position": [0, 0, 1e6]}]})",
+         "Wall: position: 1000000 is outside the world (-10000..10000)"},
+        {"ScaleBeyondFloatRange", "templates/scale.json", R"({"name": "R", "scale": 1e300})",
+         ".: scale: 1e+300 is beyond the range of a float"},
+        {"FloatForIntBeyondInt", "templates/int.json",
+         R"({"name": "R", "components": [{"type": "Gadget", "power": 1e20}]})",
+         ".:Gadget: power: 1e+20 does not fit an integer"},
+        {"NegativeFloatForIntBeyondInt", "data/int.json",
+         R"({"type": "TestSettings", "name": "X", "count": -3e10})",
+         "@X: count: -30000000000 does not fit an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        assets().SetRoot(root.string());
+        std::filesystem::remove_all(root);
+        const std::string path = Write(c.file, c.text);
+        std::vector<std::string> problems;
+        ASSERT_NO_THROW(problems = assets().CheckAll());
+        ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+        EXPECT_EQ(problems[0].rfind(path + ": " + c.expected, 0), 0u) << problems[0];
+        EXPECT_LT(problems[0].size(), path.size() + 300) << "a message quotes the whole value";
+    }
+}
+
 }  // namespace
 }  // namespace assettest
