@@ -23,12 +23,15 @@ std::map<std::string, int>& Prefs::Values() {
     return v;
 }
 
-std::string Prefs::FilePath() { return Platform::DataDir() + "/settings.json"; }
+std::string Prefs::FilePath() {
+    return Platform::DataDir() + "/settings.json";
+}
 
 void Prefs::Load() {
     loaded_ = true;
     auto& v = Values();
     v.clear();
+    setAside_.clear();
     const std::string path = FilePath();
     std::ifstream in(path);
     if (!in) return;  // first run
@@ -45,7 +48,8 @@ void Prefs::Load() {
                 const auto& val = it.value();
                 if (!val.is_number_integer() ||
                     (val.is_number_unsigned() && val.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)) ||
-                    (!val.is_number_unsigned() && (val.get<int64_t>() < INT_MIN || val.get<int64_t>() > INT_MAX))) {
+                    (!val.is_number_unsigned() &&
+                     (val.get<int64_t>() < INT_MIN || val.get<int64_t>() > INT_MAX))) {
                     ok = false;
                     break;
                 }
@@ -69,8 +73,11 @@ void Prefs::Load() {
         if (ec)
             Log::Warning("settings file " + path + " is corrupt and cannot be moved aside (" + ec.message() +
                          "); starting with defaults");
-        else
-            Log::Warning("settings file " + path + " is corrupt; moved to " + aside + " and starting with defaults");
+        else {
+            setAside_ = aside;
+            Log::Warning("settings file " + path + " is corrupt; moved to " + aside +
+                         " and starting with defaults");
+        }
     }
 }
 
@@ -129,7 +136,9 @@ void Prefs::SetInt(const std::string& key, int value) {
     Save();
 }
 
-bool Prefs::HasKey(const std::string& key) { return Values().count(key) > 0; }
+bool Prefs::HasKey(const std::string& key) {
+    return Values().count(key) > 0;
+}
 
 void Prefs::DeleteKey(const std::string& key) {
     if (Values().erase(key)) Save();

@@ -32,9 +32,15 @@ struct Image {
     }
 };
 
-bool IsStrokeBlue(const unsigned char* p) { return p[2] > 200 && p[1] > 170 && p[0] < 160; }
-bool IsRobberOrange(const unsigned char* p) { return p[0] > 170 && p[1] > 60 && p[1] < 150 && p[2] < 90; }
-bool IsDark(const unsigned char* p) { return p[0] + p[1] + p[2] < 120; }
+bool IsStrokeBlue(const unsigned char* p) {
+    return p[2] > 200 && p[1] > 170 && p[0] < 160;
+}
+bool IsRobberOrange(const unsigned char* p) {
+    return p[0] > 170 && p[1] > 60 && p[1] < 150 && p[2] < 90;
+}
+bool IsDark(const unsigned char* p) {
+    return p[0] + p[1] + p[2] < 120;
+}
 
 class GameScreenshotTest : public ::testing::Test {
 protected:
@@ -50,10 +56,11 @@ protected:
 
     // Runs the real game with its real assets; returns the exit code.
     int Run(const std::string& args, const std::string& shot) {
-        const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP + " --data-dir " +
-                                (dir / "data").string() + " --width " + std::to_string(kWidth) + " --height " +
-                                std::to_string(kHeight) + " --screenshot " + (dir / shot).string() + " " + args +
-                                " >" + (dir / "out.txt").string() + " 2>&1";
+        const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP +
+                                " --data-dir " + (dir / "data").string() + " --width " +
+                                std::to_string(kWidth) + " --height " + std::to_string(kHeight) +
+                                " --screenshot " + (dir / shot).string() + " " + args + " >" +
+                                (dir / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -116,7 +123,8 @@ TEST_F(GameScreenshotTest, AtTheEndTheCrowdStandsWhereThePathEnded) {
     ASSERT_EQ(Run("--replay " + replay + " --at-frame 725", "end.png"), 0) << Log();
     const Image img = Load("end.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    EXPECT_GT(CountNear(img, {3.5f, 0.6f, -4}, 45, IsRobberOrange), 200) << "the crowd is not at the path's end";
+    EXPECT_GT(CountNear(img, {3.5f, 0.6f, -4}, 45, IsRobberOrange), 200)
+        << "the crowd is not at the path's end";
     EXPECT_LT(CountNear(img, {0, 0.6f, -8}, 25, IsRobberOrange), 20) << "robbers stayed where the drag began";
 }
 
@@ -126,7 +134,8 @@ TEST_F(GameScreenshotTest, TheFirstRoomShowsItsCrowdDevicesAndRoomLabel) {
     ASSERT_EQ(img.w, kWidth) << Log();
     EXPECT_GT(CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange), 200) << "no crowd at the spawn point";
     // The slab glows green at (-4.5, -2.5); the door leaf is red across the doorway.
-    EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10, [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
+    EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10,
+                        [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
               50)
         << "no slab";
     // The room label: white text near the top centre.
@@ -150,7 +159,9 @@ TEST_F(GameScreenshotTest, TheRoadRoomShowsConesCopsAndTraffic) {
     ASSERT_EQ(Run("--solve " + script + " --at-frame 800", "road.png"), 0) << Log();
     const Image img = Load("road.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    auto coneYellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150; };
+    auto coneYellow = [](const unsigned char* p) {
+        return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150;
+    };
     auto copBlue = [](const unsigned char* p) { return p[2] > 150 && p[0] < 90 && p[1] < 120; };
     auto carRed = [](const unsigned char* p) { return p[0] > 170 && p[1] < 70 && p[2] < 70; };
     // The west cop at (-4.5, 6.5) looks south-east; its cone lies on the floor in front of it.
@@ -185,6 +196,36 @@ TEST_F(GameScreenshotTest, TheWonHeistEndsOnTheEndingScreen) {
         for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x)
             if (const unsigned char* p = img.At(x, y); p[1] > 160 && p[0] < 100 && p[2] < 140) ++green;
     EXPECT_GT(green, 2000) << "no ending screen";
+    // The money total above the buttons: a gold coin and the room's reward, 150, in white.
+    int white = 0, gold = 0;
+    for (int y = kHeight / 2 - 40; y < kHeight / 2 + 15; ++y)
+        for (int x = kWidth / 2 - 60; x < kWidth / 2 + 90; ++x) {
+            const unsigned char* p = img.At(x, y);
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++white;
+            if (p[0] > 220 && p[1] > 150 && p[2] < 110) ++gold;
+        }
+    EXPECT_GT(white, 150) << "no total on the ending screen";
+    EXPECT_GT(gold, 150) << "no coin beside the total";
+}
+
+// The same win a moment after the coins start raining: the reward pops up in gold over the
+// vault door with a burst of coins (before the win nothing there is gold: the door is grey and
+// the key lies elsewhere), and is already in the total the settings keep.
+TEST_F(GameScreenshotTest, TheWinShowsTheRewardPopupOverTheVaultDoor) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/assets/solutions/heist_01.json";
+    auto popupGold = [](const unsigned char* p) {
+        return p[0] > 220 && p[1] > 170 && p[1] < 235 && p[2] < 130;
+    };
+    const Vec3 popup{0.f, 1.7f, 6.4f};  // the vault door of the room at z 7, the popup floating up
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1495", "popup.png"), 0) << Log();
+    const Image img = Load("popup.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    const int shown = CountNear(img, popup, 30, popupGold);
+    EXPECT_GT(shown, 150) << "no reward popup over the vault door";
+    std::ifstream settings(dir / "data/settings.json");
+    std::stringstream s;
+    s << settings.rdbuf();
+    EXPECT_NE(s.str().find("\"Money\": 150"), std::string::npos) << s.str();
 }
 
 }  // namespace
