@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "game/levels/LevelData.h"
+#include "game/levels/LevelSystem.h"
 #include "game/levels/LevelsBank.h"
 #include "game/money/BankData.h"
 #include "game/money/MoneyFeedBack.h"
@@ -44,6 +45,11 @@ void LevelReward::PayBonus(int times) {
     if (extra == 0) return;
     bank->AddMoney(extra);
     if (MoneyFeedBack* popup = feedback.get()) popup->ShowFeedback(static_cast<float>(extra));
+}
+
+LevelReward* LevelReward::InLevel(const LevelData* level) {
+    if (!level || !level->levelInstance) return nullptr;
+    return level->levelInstance->gameObject().GetComponentInChildren<LevelReward>(true);
 }
 
 void LevelReward::SetRewardMultiplier(int multiplier) {

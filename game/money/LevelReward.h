@@ -8,6 +8,7 @@
 namespace game {
 
 class BankData;
+class LevelData;
 class LevelsBank;
 class MoneyFeedBack;
 
@@ -28,6 +29,11 @@ public:
     // Adds `times` more of the paid base reward and shows it (PayBonus(1) doubles a x1 win).
     void PayBonus(int times);
     void SetRewardMultiplier(int multiplier);
+
+    // The reward of the live copy of `level` (LevelManager::lastLevelData after a win, whose
+    // index has already moved on): what a bonus on the ending screen adds to. Null when the
+    // level is not loaded or has none.
+    static LevelReward* InLevel(const LevelData* level);
 
     // base x times held at the 32-bit limit (negative times count as 0).
     static int Scaled(int base, int times);

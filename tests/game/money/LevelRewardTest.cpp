@@ -105,6 +105,11 @@ TEST_F(LevelRewardTest, TheMultiplierAndTheBonusPayMoreOfTheSameBase) {
     EXPECT_EQ(game::LevelReward::Scaled(INT_MAX, 3), INT_MAX);
 }
 
+TEST_F(LevelRewardTest, ALevelThatIsNotLoadedHasNoRewardToFind) {
+    EXPECT_EQ(game::LevelReward::InLevel(nullptr), nullptr);
+    EXPECT_EQ(game::LevelReward::InLevel(authored), nullptr) << "no live copy";
+}
+
 TEST_F(LevelRewardTest, WithoutItsBankItSaysSoAndPaysNothing) {
     game::BankData& money = Money(5);
     game::LevelReward& r = Reward(money, 0);
