@@ -217,7 +217,7 @@ TEST_F(GameScreenshotTest, TheWinShowsTheRewardPopupOverTheVaultDoor) {
         return p[0] > 220 && p[1] > 170 && p[1] < 235 && p[2] < 130;
     };
     const Vec3 popup{0.f, 1.7f, 6.4f};  // the vault door of the room at z 7, the popup floating up
-    ASSERT_EQ(Run("--solve " + script + " --at-frame 1495", "popup.png"), 0) << Log();
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1505", "popup.png"), 0) << Log();
     const Image img = Load("popup.png");
     ASSERT_EQ(img.w, kWidth) << Log();
     const int shown = CountNear(img, popup, 30, popupGold);
