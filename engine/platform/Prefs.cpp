@@ -77,6 +77,7 @@ bool Prefs::Load(std::string* error) {
     loaded_ = true;
     auto& v = Values();
     v.clear();
+    setAside_.clear();
     const std::string path = FilePath();
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(path, ec);
@@ -97,9 +98,11 @@ bool Prefs::Load(std::string* error) {
         if (ec)
             Log::Warning("settings file " + path + " is corrupt (" + parsed.why +
                          ") and cannot be moved aside (" + ec.message() + "); starting with defaults");
-        else
+        else {
+            setAside_ = aside;
             Log::Warning("settings file " + path + " is corrupt (" + parsed.why + "); moved to " + aside +
                          " and starting with defaults");
+        }
         return true;
     }
     v = parsed.values;

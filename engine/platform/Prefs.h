@@ -37,6 +37,9 @@ public:
     // Settings are a few dozen keys; anything much larger is damage.
     static constexpr size_t kMaxFileBytes = 1u << 20;
     static std::string FilePath();
+    // Where the last Load moved a corrupt file aside; empty when it read cleanly (or found no
+    // file). Lets a caller that must not lose its value try to recover it from there.
+    static const std::string& SetAsidePath() { return setAside_; }
 
     // Test seam: the next save stops after the temp file is written, as if the process died.
     static void SimulateCrashOnNextSave() { crashNextSave_ = true; }
@@ -45,6 +48,7 @@ private:
     static std::map<std::string, int>& Values();
     static inline bool loaded_ = false;
     static inline bool crashNextSave_ = false;
+    static inline std::string setAside_;
 };
 
 }  // namespace engine

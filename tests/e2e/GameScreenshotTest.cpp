@@ -232,6 +232,36 @@ TEST_F(GameScreenshotTest, TheWonHeistEndsOnTheEndingScreen) {
         for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x)
             if (const unsigned char* p = img.At(x, y); p[1] > 160 && p[0] < 100 && p[2] < 140) ++green;
     EXPECT_GT(green, 2000) << "no ending screen";
+    // The money total above the buttons: a gold coin and the room's reward, 150, in white.
+    int white = 0, gold = 0;
+    for (int y = kHeight / 2 - 40; y < kHeight / 2 + 15; ++y)
+        for (int x = kWidth / 2 - 60; x < kWidth / 2 + 90; ++x) {
+            const unsigned char* p = img.At(x, y);
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++white;
+            if (p[0] > 220 && p[1] > 150 && p[2] < 110) ++gold;
+        }
+    EXPECT_GT(white, 150) << "no total on the ending screen";
+    EXPECT_GT(gold, 150) << "no coin beside the total";
+}
+
+// The same win a moment after the coins start raining: the reward pops up in gold over the
+// vault door with a burst of coins (before the win nothing there is gold: the door is grey and
+// the key lies elsewhere), and is already in the total the settings keep.
+TEST_F(GameScreenshotTest, TheWinShowsTheRewardPopupOverTheVaultDoor) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/assets/solutions/heist_01.json";
+    auto popupGold = [](const unsigned char* p) {
+        return p[0] > 220 && p[1] > 170 && p[1] < 235 && p[2] < 130;
+    };
+    const Vec3 popup{0.f, 1.7f, 6.4f};  // the vault door of the room at z 7, the popup floating up
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1505", "popup.png"), 0) << Log();
+    const Image img = Load("popup.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    const int shown = CountNear(img, popup, 30, popupGold);
+    EXPECT_GT(shown, 150) << "no reward popup over the vault door";
+    std::ifstream settings(dir / "data/settings.json");
+    std::stringstream s;
+    s << settings.rdbuf();
+    EXPECT_NE(s.str().find("\"Money\": 150"), std::string::npos) << s.str();
 }
 
 }  // namespace

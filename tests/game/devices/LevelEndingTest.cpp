@@ -186,10 +186,13 @@ TEST_F(LevelEndingTest, LevelIsWonThreeSecondsAfterTheDoorOpens) {
     EXPECT_EQ(groups->crowdGroups[0].waypoints, (std::vector<Vec3>{{0, 0, 15}, {0, 0, 17}}));
     EXPECT_EQ(groups->crowdGroups[0].agentsInside.size(), 2u);
     auto& coins = *level.GetEndLevelRoom()->coinRainFX;
+    level.GetEndLevelRoom()->onCoinRain.AddCall(*probe, "A");  // the reward's moment
     Frames(63);
     EXPECT_FALSE(coins.isPlaying());
+    EXPECT_EQ(probe->Count("A"), 0);
     Frame();
     EXPECT_TRUE(coins.isPlaying()) << "coins rain one second later";
+    EXPECT_EQ(probe->Count("A"), 1) << "the reward is paid as the coins rain, before the win";
     Frames(127);
     EXPECT_EQ(Sent("Level_Win_0"), 0);
     Frame();
@@ -208,6 +211,7 @@ TEST_F(LevelEndingTest, LevelIsWonThreeSecondsAfterTheDoorOpens) {
     level.SafeDoorOpened();  // wired twice by mistake
     Seconds(3.5f);
     EXPECT_EQ(Sent("Level_Win_0") + Sent("Level_Win_1"), 1) << "the level is won once";
+    EXPECT_EQ(probe->Count("A"), 1) << "and pays once";
 }
 
 }  // namespace
