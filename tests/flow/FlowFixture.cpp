@@ -19,7 +19,6 @@ using engine::Input;
 
 void FlowTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps runs from other checkouts on the same machine out of the folder.
     dataDir_ = fs::temp_directory_path() / ("lootloop_flow_" + std::to_string(::getpid()) + "_" +
                                             std::string(info->test_suite_name()) + "_" + info->name());
     fs::remove_all(dataDir_);
