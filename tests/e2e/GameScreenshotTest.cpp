@@ -58,18 +58,28 @@ protected:
 
     // Runs the real game with its real assets; returns the exit code.
     int Run(const std::string& args, const std::string& shot) {
-        const std::string cmd =
-            "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP + " --data-dir " +
-            (dir / "data").string() + " --width " + std::to_string(kWidth) + " --height " +
-            std::to_string(kHeight) + " --screenshot " + (dir / shot).string() + " --dump " +
-            (dir / "dump.json").string() + " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
+        // Every run dumps the scene of the pictured frame (the camera's pose is read from it);
+        // a test that asks for a dump of its own names the file.
+        const size_t own = args.find("--dump ");
+        if (own == std::string::npos) {
+            dumpPath = dir / "dump.json";
+        } else {
+            const size_t from = own + 7;
+            dumpPath = args.substr(from, args.find(' ', from) - from);
+        }
+        const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP +
+                                " --data-dir " + (dir / "data").string() + " --width " +
+                                std::to_string(kWidth) + " --height " + std::to_string(kHeight) +
+                                " --screenshot " + (dir / shot).string() +
+                                (own == std::string::npos ? " --dump " + dumpPath.string() : std::string()) +
+                                " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         ReadCamera();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // The scene as it stood at the pictured frame (--dump at exit).
     nlohmann::json Dump() const {
-        std::ifstream in(dir / "dump.json");
+        std::ifstream in(dumpPath);
         if (!in) return nlohmann::json();
         const auto dump = nlohmann::json::parse(in, nullptr, false);
         return dump.is_discarded() ? nlohmann::json() : dump;
@@ -154,6 +164,7 @@ protected:
     }
 
     fs::path dir;
+    fs::path dumpPath;
     Vec3 camPosition{0, 22, -20};
     Vec3 camEuler{55, 0, 0};
     float camFov = 50.f;
