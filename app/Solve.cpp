@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 #include "engine/assets/Assets.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -112,14 +113,14 @@ const char* PrefixOf(SolveStep::Condition c) {
     }
 }
 
-// Reads the fields of one step; `where` is "file: steps[i]".
+// Reads the fields of one step; `step` is "steps[i]" of `file`.
 class StepReader {
 public:
-    StepReader(const json& j, std::string where, std::string& error)
-        : j_(j), where_(std::move(where)), error_(error) {}
+    StepReader(const json& j, std::string file, std::string step, std::string& error)
+        : j_(j), file_(std::move(file)), step_(std::move(step)), error_(error) {}
 
     bool Fail(const std::string& field, const std::string& why) {
-        error_ = where_ + (field.empty() ? "" : ": " + field) + ": " + why;
+        error_ = engine::ContentErrorText(file_, step_, field, why);
         return false;
     }
     bool Number(const std::string& key, float& out, float lo, float hi) {
@@ -145,12 +146,13 @@ public:
 
 private:
     const json& j_;
-    std::string where_;
+    std::string file_, step_;
     std::string& error_;
 };
 
-bool ParseStep(const json& j, const std::string& where, SolveStep& s, std::string& error) {
-    StepReader r(j, where, error);
+bool ParseStep(const json& j, const std::string& file, const std::string& step, SolveStep& s,
+               std::string& error) {
+    StepReader r(j, file, step, error);
     if (!j.is_object()) return r.Fail("", "a step is an object such as {\"tap\": [x, z]}");
     const ActionName* action = nullptr;
     for (const auto& a : kActions)
@@ -243,27 +245,28 @@ std::optional<SolveScript> SolveScript::Parse(const json& j, const std::string& 
     SolveScript script;
     script.file = file;
     if (!j.is_object()) {
-        error = file + ": a solution script is an object with \"steps\"";
+        error = engine::ContentErrorText(file, "", "", "a solution script is an object with \"steps\"");
         return std::nullopt;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         if (k != "level" && k != "seed" && k != "speed" && k != "steps" && k != "note") {
-            error = file + ": " + k + ": unknown field (level, seed, speed, steps, note)";
+            error = engine::ContentErrorText(file, "", k, "unknown field (level, seed, speed, steps, note)");
             return std::nullopt;
         }
     }
     if (j.contains("level")) {
         if (!j["level"].is_number_integer() || j["level"].get<int64_t>() < -1 ||
             j["level"].get<int64_t>() > 100000) {
-            error = file + ": level: expected a saved level index (-1 for the tutorial)";
+            error = engine::ContentErrorText(file, "", "level",
+                                             "expected a saved level index (-1 for the tutorial)");
             return std::nullopt;
         }
         script.level = j["level"].get<int>();
     }
     if (j.contains("seed")) {
         if (!j["seed"].is_number_unsigned() || j["seed"].get<uint64_t>() > UINT32_MAX) {
-            error = file + ": seed: expected a non-negative 32-bit integer";
+            error = engine::ContentErrorText(file, "", "seed", "expected a non-negative 32-bit integer");
             return std::nullopt;
         }
         script.seed = j["seed"].get<uint32_t>();
@@ -271,20 +274,21 @@ std::optional<SolveScript> SolveScript::Parse(const json& j, const std::string& 
     if (j.contains("speed")) {
         const json& v = j["speed"];
         if (!v.is_number() || !(v.get<double>() > 0.0) || v.get<double>() > 1000.0) {
-            error = file + ": speed: expected a pointer speed in units per second above 0";
+            error = engine::ContentErrorText(file, "", "speed",
+                                             "expected a pointer speed in units per second above 0");
             return std::nullopt;
         }
         script.speed = v.get<float>();
     }
     if (!j.contains("steps") || !j["steps"].is_array()) {
-        error = file + ": steps: expected a list of steps";
+        error = engine::ContentErrorText(file, "", "steps", "expected a list of steps");
         return std::nullopt;
     }
     const json& steps = j["steps"];
     for (size_t i = 0; i < steps.size(); ++i) {
         SolveStep s;
         s.line = static_cast<int>(i);
-        if (!ParseStep(steps[i], file + ": steps[" + std::to_string(i) + "]", s, error)) return std::nullopt;
+        if (!ParseStep(steps[i], file, "steps[" + std::to_string(i) + "]", s, error)) return std::nullopt;
         script.steps.push_back(std::move(s));
     }
     return script;
