@@ -573,43 +573,6 @@ void ApplySolveOptions(const SolveScript& script, GameOptions& options, bool lev
     if (script.level && !levelGivenOnCommandLine) options.level = script.level;
 }
 
-int RunSolveHeadless(GameOptions options, const std::string& path, bool levelGivenOnCommandLine,
-                     int maxFrames) {
-    std::string error;
-    auto script = SolveScript::Load(path, error);
-    if (!script) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    ApplySolveOptions(*script, options, levelGivenOnCommandLine);
-    auto session = GameSession::Create(options, error);
-    if (!session) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    auto world = MakeSceneSolveWorld();
-    SolveRunner runner(std::move(*script), *world, options.fixedDelta);
-    runner.Attach(*session);
-    bool quit = false;
-    while (!runner.done() && !runner.failed() && (maxFrames < 0 || session->frames() < maxFrames))
-        if (!session->Frame(options.fixedDelta)) {
-            quit = true;
-            break;
-        }
-    bool ok = runner.done();
-    if (runner.failed())
-        std::cerr << "lootloop: " << runner.error() << "\n";
-    else if (!runner.done())
-        std::cerr << "lootloop: " << path << ": the script had not ended after " << session->frames()
-                  << " frames" << (quit ? " (the game quit)" : "") << "\n";
-    else
-        engine::Log::Info("solution script " + path + " ran to its end in " +
-                          std::to_string(session->frames()) + " frames");
-    ok = session->Shutdown() && ok;
-    engine::Input::SetScriptedOnly(false);
-    return ok ? 0 : 1;
-}
-
 }  // namespace app
 
 // ---- The running game ----

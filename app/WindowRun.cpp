@@ -107,44 +107,4 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
     return result;
 }
 
-int RunGameWindow(const GameOptions& options, int width, int height, const std::string& screenshot,
-                  int atFrame, int frames) {
-    WindowRunOptions run;
-    run.window.width = width;
-    run.window.height = height;
-    run.maxFrames = frames;
-    run.screenshotPath = screenshot;
-    run.screenshotFrame = std::max(1, atFrame);
-    return RunGameWindow(options, run);
-}
-
-int RunGameWindow(const GameOptions& options, WindowRunOptions run) {
-    run.fixedDelta = options.fixedDelta;
-    if (!run.screenshotPath.empty()) {
-        // The same picture on every run: fixed frame times, as fast as it can go.
-        run.useFixedDelta = true;
-        run.paced = false;
-    }
-    engine::Textures::AddSearchPath(options.assetsDir + "/textures");
-
-    std::unique_ptr<GameSession> session;
-    WindowRunCallbacks cb;
-    cb.start = [&](std::string& error) {
-        session = GameSession::Create(options, error);
-        return session != nullptr;
-    };
-    cb.frame = [&](float delta) { return session->Frame(delta); };
-    cb.event = [&](const SDL_Event& e) {
-        if (e.type == SDL_APP_WILLENTERBACKGROUND) session->scene().SendApplicationPause(true);
-        if (e.type == SDL_APP_DIDENTERFOREGROUND) session->scene().SendApplicationPause(false);
-    };
-    cb.stop = [&] {
-        // While the context lives, so the scene's GL objects go with it cleanly.
-        const bool ok = session ? session->Shutdown() : true;
-        session.reset();
-        return ok;
-    };
-    return RunWindow(run, cb);
-}
-
 }  // namespace app

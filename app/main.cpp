@@ -1,15 +1,9 @@
 // lootloop: play in a window, or run headless for tests, replays, solution scripts and checks.
-#include <SDL.h>
 #include <CLI/CLI.hpp>
 #include <iostream>
-#include <memory>
-#include "app/GameSession.h"
-#include "app/Replay.h"
+#include "app/SessionDriver.h"
 #include "app/Solve.h"
-#include "app/WindowRun.h"
 #include "engine/assets/Assets.h"
-#include "engine/core/Log.h"
-#include "engine/render/Texture.h"
 
 namespace {
 
@@ -27,138 +21,25 @@ int RunCheck(const std::string& assetsDir) {
     return 1;
 }
 
-struct Modes {
-    std::string record, replay, solve;
-    bool levelGiven = false;
-    int frames = -1;  // -1: no limit given
-};
-
-int RunHeadless(const app::GameOptions& options, const Modes& m) {
-    if (!m.replay.empty()) return app::RunReplayHeadless(options, m.replay);
-    if (!m.solve.empty()) return app::RunSolveHeadless(options, m.solve, m.levelGiven, m.frames);
-    std::string error;
-    auto session = app::GameSession::Create(options, error);
-    if (!session) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    std::unique_ptr<app::ReplayRecorder> recorder;
-    if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, error))) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    const int frames = m.frames < 0 ? 600 : m.frames;
-    for (int i = 0; i < frames; ++i)
-        if (!session->Frame(options.fixedDelta)) break;
-    engine::Log::Info("headless run ended after " + std::to_string(session->frames()) + " frames");
-    bool ok = recorder ? recorder->Finish() : true;
-    ok = session->Shutdown() && ok;
-    return ok ? 0 : 1;
-}
-
-// The window with an optional replay, solution script or recording attached to the session.
-int RunWindowed(app::GameOptions options, const Modes& m, app::WindowRunOptions run) {
-    std::string error;
-    std::unique_ptr<app::ReplayPlayer> player;
-    std::unique_ptr<app::SolveWorld> world;
-    std::unique_ptr<app::SolveRunner> runner;
-    std::unique_ptr<app::ReplayRecorder> recorder;
-    if (!m.replay.empty()) {
-        auto r = app::Replay::Load(m.replay, error);
-        if (!r) {
-            std::cerr << "lootloop: " << error << "\n";
-            return 1;
-        }
-        player = std::make_unique<app::ReplayPlayer>(std::move(*r));
-        player->ApplyTo(options);
-    }
-    std::optional<app::SolveScript> script;
-    if (!m.solve.empty()) {
-        script = app::SolveScript::Load(m.solve, error);
-        if (!script) {
-            std::cerr << "lootloop: " << error << "\n";
-            return 1;
-        }
-        app::ApplySolveOptions(*script, options, m.levelGiven);
-    }
-    if (player || script) run.useFixedDelta = true;
-    run.fixedDelta = options.fixedDelta;
-    if (!run.screenshotPath.empty()) {
-        run.useFixedDelta = true;
-        run.paced = false;
-    }
-    engine::Textures::AddSearchPath(options.assetsDir + "/textures");
-
-    std::unique_ptr<app::GameSession> session;
-    bool failed = false;
-    app::WindowRunCallbacks cb;
-    cb.start = [&](std::string& err) {
-        session = app::GameSession::Create(options, err);
-        if (!session) return false;
-        if (player) player->Attach(*session);
-        if (script) {
-            world = app::MakeSceneSolveWorld();
-            runner = std::make_unique<app::SolveRunner>(std::move(*script), *world, options.fixedDelta);
-            runner->Attach(*session);
-        }
-        if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, err))) return false;
-        return true;
-    };
-    cb.frame = [&](float delta) {
-        if (player) {
-            if (player->finished()) return false;
-            delta = player->NextDelta();
-        }
-        const bool go = session->Frame(delta);
-        // A script ends the run once its last step is done (unless a frame limit keeps it going).
-        if (runner && runner->done() && m.frames < 0 && run.screenshotPath.empty()) return false;
-        if (runner && runner->failed()) {
-            std::cerr << "lootloop: " << runner->error() << "\n";
-            failed = true;
-            return false;
-        }
-        return go;
-    };
-    cb.event = [&](const SDL_Event& e) {
-        if (e.type == SDL_APP_WILLENTERBACKGROUND) session->scene().SendApplicationPause(true);
-        if (e.type == SDL_APP_DIDENTERFOREGROUND) session->scene().SendApplicationPause(false);
-    };
-    cb.stop = [&] {
-        bool ok = true;
-        if (player) {
-            player->CheckLastFrame();
-            if (player->mismatch()) {
-                std::cerr << "lootloop: the replay went differently: " << *player->mismatch() << "\n";
-                ok = false;
-            }
-        }
-        if (recorder) ok = recorder->Finish() && ok;
-        ok = (session ? session->Shutdown() : true) && ok;
-        session.reset();
-        return ok;
-    };
-    const int rc = app::RunWindow(run, cb);
-    return failed ? 1 : rc;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Loot Loop: lead the robber crowd past the guards to the safe door."};
     app::GameOptions options;
     options.assetsDir = app::DefaultAssetsDir();
-    Modes modes;
+    std::string record, replay, solve;
+    int frames = -1;  // -1: no limit given
     bool headless = false, check = false, gles = false;
     int level = 0, width = 0, height = 0, atFrame = 1;
     std::string screenshot;
     cli.add_flag("--headless", headless, "run without a window");
-    cli.add_option("--frames", modes.frames, "frames to run (headless default 600; in a window, stop after N)")
+    cli.add_option("--frames", frames, "frames to run (headless default 600; in a window, stop after N)")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--check", check, "load and validate every asset, print problems, exit non-zero on any");
     cli.add_option("--dump", options.dumpPath, "write a JSON snapshot of the scene at exit");
-    cli.add_option("--replay", modes.replay, "feed recorded pointer input (works with --headless)");
-    cli.add_option("--record", modes.record, "record the pointer input of a play session");
-    cli.add_option("--solve", modes.solve, "play a level's solution script through the input path");
+    cli.add_option("--replay", replay, "feed recorded pointer input (works with --headless)");
+    cli.add_option("--record", record, "record the pointer input of a play session");
+    cli.add_option("--solve", solve, "play a level's solution script through the input path");
     cli.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
     cli.add_option("--at-frame", atFrame, "frame of the screenshot (from 1)");
     cli.add_option("--seed", options.seed, "seed of the random generator");
@@ -169,17 +50,31 @@ int main(int argc, char** argv) {
     cli.add_option("--height", height, "window height in pixels");
     cli.add_flag("--gles", gles, "ask for an OpenGL ES 3.0 context");
     CLI11_PARSE(cli, argc, argv);
-    if (*levelOpt) {
-        options.level = level;
-        modes.levelGiven = true;
-    }
-    if (!modes.replay.empty() && !modes.solve.empty()) {
+    if (*levelOpt) options.level = level;
+    if (!replay.empty() && !solve.empty()) {
         std::cerr << "lootloop: --replay and --solve cannot be used together\n";
         return 2;
     }
 
     if (check) return RunCheck(options.assetsDir);
-    if (headless) return RunHeadless(options, modes);
+
+    app::SessionPlan plan;
+    std::string error;
+    if (!replay.empty()) plan.source = app::LoadReplaySource(replay, error);
+    if (!solve.empty()) plan.source = app::LoadSolveSource(solve, static_cast<bool>(*levelOpt), error);
+    if ((!replay.empty() || !solve.empty()) && !plan.source) {
+        std::cerr << "lootloop: " << error << "\n";
+        return 1;
+    }
+    if (headless && !screenshot.empty()) {
+        std::cerr << "lootloop: --screenshot needs a window (without a display: SDL_VIDEODRIVER=offscreen)\n";
+        return 2;
+    }
+    plan.options = options;
+    plan.recordPath = record;
+    plan.frames = frames;
+    app::SessionDriver driver(std::move(plan));
+    if (headless) return driver.RunHeadless();
 
     app::WindowRunOptions run;
     run.window.width = width;
@@ -187,6 +82,6 @@ int main(int argc, char** argv) {
     run.window.gles = gles;
     run.screenshotPath = screenshot;
     run.screenshotFrame = atFrame > 0 ? atFrame : 1;
-    run.maxFrames = modes.frames;
-    return RunWindowed(options, modes, run);
+    run.maxFrames = frames;
+    return driver.RunWindowed(run);
 }
