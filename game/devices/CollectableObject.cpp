@@ -59,7 +59,7 @@ void CollectableObject::Awake() {
     gameObject().SetActive(false);
 }
 
-void CollectableObject::Init(LevelSystem&) {
+void CollectableObject::Init(LevelRoot&) {
     gameObject().SetActive(true);
 }
 

@@ -51,7 +51,7 @@ void ElectricSource::Awake() {
     }
 }
 
-void ElectricSource::Init(LevelSystem&) {
+void ElectricSource::Init(LevelRoot&) {
     gameObject().SetActive(true);
     LayCable();
 }

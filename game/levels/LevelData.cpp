@@ -1,7 +1,7 @@
 #include "game/levels/LevelData.h"
 
 #include "engine/core/Registry.h"
-#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelRoot.h"
 
 namespace game {
 

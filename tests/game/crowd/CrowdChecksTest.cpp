@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         root = fs::temp_directory_path() / "lootloop_crowd_checks";
         fs::remove_all(root);
-        Write(root / "levels/three_points.json", R"({"name": "Three", "components": [{"type": "LevelSystem",
+        Write(root / "levels/three_points.json", R"({"name": "Three", "components": [{"type": "LevelRoot",
             "spawnPoints": [{"point": "A"}, {"point": "B"}, {"point": "C"}]}],
             "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]})");
         Write(root / "data/Big.json",

@@ -23,7 +23,7 @@
 #include "game/crowd/FlockCore.h"
 #include "game/crowd/WayToGroupBehaviour.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelRoot.h"
 #include "game/levels/LevelsBank.h"
 
 namespace crowdtest {
@@ -102,9 +102,9 @@ protected:
     }
 
     // The current level: its spawn points at `points`, `robbers` robbers.
-    game::LevelSystem* MakeLevel(const std::vector<Vec3>& points, int robbers) {
+    game::LevelRoot* MakeLevel(const std::vector<Vec3>& points, int robbers) {
         engine::GameObject& root = scene->CreateGameObject("Level");
-        auto* system = root.AddComponent<game::LevelSystem>();
+        auto* system = root.AddComponent<game::LevelRoot>();
         for (size_t i = 0; i < points.size(); ++i) {
             engine::GameObject& p = scene->CreateGameObject("Spawn" + std::to_string(i), &root);
             p.transform().SetPosition(points[i]);

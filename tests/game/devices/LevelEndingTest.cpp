@@ -14,7 +14,7 @@
 #include "game/devices/SafeDoorKey.h"
 #include "game/levels/LevelData.h"
 #include "game/levels/LevelManager.h"
-#include "game/levels/LevelSystem.h"
+#include "game/devices/LevelSystem.h"
 #include "game/levels/LevelsBank.h"
 
 namespace {
@@ -98,7 +98,7 @@ protected:
 
     game::LevelSystem& Load() {
         manager->LoadLevel();
-        return *levelData.levelInstance;
+        return dynamic_cast<game::LevelSystem&>(*levelData.levelInstance);
     }
     int Sent(const std::string& name) const {
         int n = 0;
