@@ -1,6 +1,6 @@
 #include "app/WindowRun.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <iostream>
@@ -8,7 +8,6 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/render/Gl.h"
 #include "engine/render/Material.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
@@ -28,15 +27,6 @@ constexpr float kLongestFrame = 0.1f;  // a stall (window drag, debugger) is not
     });
     return true;
 }();
-
-void ClearBackBuffer(int w, int h) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
 
 }  // namespace
 
@@ -78,7 +68,7 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
         const float real = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
         last = now;
         const float delta = options.useFixedDelta ? options.fixedDelta : real;
-        ClearBackBuffer(window->drawableWidth(), window->drawableHeight());
+        window->ClearBackBuffer();
         if (callbacks.frame && !callbacks.frame(delta)) running = false;
         ++frames;
 
