@@ -1,4 +1,5 @@
 #include "engine/assets/Assets.h"
+#include "engine/core/ProcessState.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -591,4 +592,5 @@ std::vector<std::string> Assets::CheckAll() {
     return out;
 }
 
+LL_PROCESS_STORE(Assets, [] { Assets::Get().Reset(); });
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/input/Input.h"
+#include "engine/core/ProcessState.h"
 
 #include <algorithm>
 #include "engine/core/Log.h"
@@ -321,4 +322,8 @@ void Input::Reset() {
     multiTouchEnabled = false;
 }
 
+LL_PROCESS_STORE(Input, [] {
+    Input::SetScriptedOnly(false);
+    Input::Reset();
+});
 }  // namespace engine

@@ -21,6 +21,8 @@ public:
     // Reads the store from the data directory again (start of a run, tests).
     static void Load();
     static std::string FilePath();
+    // Drops the values read or set, unsaved ones too (a new session; tests).
+    static void Forget();
 
     // Test seam: the next save stops after the temp file is written, as if the process died.
     static void SimulateCrashOnNextSave() { crashNextSave_ = true; }

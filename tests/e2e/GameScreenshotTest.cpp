@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "EngineTest.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsContext.h"
@@ -32,11 +33,17 @@ struct Image {
     }
 };
 
-bool IsStrokeBlue(const unsigned char* p) { return p[2] > 200 && p[1] > 170 && p[0] < 160; }
-bool IsRobberOrange(const unsigned char* p) { return p[0] > 170 && p[1] > 60 && p[1] < 150 && p[2] < 90; }
-bool IsDark(const unsigned char* p) { return p[0] + p[1] + p[2] < 120; }
+bool IsStrokeBlue(const unsigned char* p) {
+    return p[2] > 200 && p[1] > 170 && p[0] < 160;
+}
+bool IsRobberOrange(const unsigned char* p) {
+    return p[0] > 170 && p[1] > 60 && p[1] < 150 && p[2] < 90;
+}
+bool IsDark(const unsigned char* p) {
+    return p[0] + p[1] + p[2] < 120;
+}
 
-class GameScreenshotTest : public ::testing::Test {
+class GameScreenshotTest : public EngineTest {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("lootloop-game-e2e-" + std::to_string(::getpid()) + "-" +
@@ -50,10 +57,11 @@ protected:
 
     // Runs the real game with its real assets; returns the exit code.
     int Run(const std::string& args, const std::string& shot) {
-        const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP + " --data-dir " +
-                                (dir / "data").string() + " --width " + std::to_string(kWidth) + " --height " +
-                                std::to_string(kHeight) + " --screenshot " + (dir / shot).string() + " " + args +
-                                " >" + (dir / "out.txt").string() + " 2>&1";
+        const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP +
+                                " --data-dir " + (dir / "data").string() + " --width " +
+                                std::to_string(kWidth) + " --height " + std::to_string(kHeight) +
+                                " --screenshot " + (dir / shot).string() + " " + args + " >" +
+                                (dir / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -116,7 +124,8 @@ TEST_F(GameScreenshotTest, AtTheEndTheCrowdStandsWhereThePathEnded) {
     ASSERT_EQ(Run("--replay " + replay + " --at-frame 725", "end.png"), 0) << Log();
     const Image img = Load("end.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    EXPECT_GT(CountNear(img, {3.5f, 0.6f, -4}, 45, IsRobberOrange), 200) << "the crowd is not at the path's end";
+    EXPECT_GT(CountNear(img, {3.5f, 0.6f, -4}, 45, IsRobberOrange), 200)
+        << "the crowd is not at the path's end";
     EXPECT_LT(CountNear(img, {0, 0.6f, -8}, 25, IsRobberOrange), 20) << "robbers stayed where the drag began";
 }
 
@@ -126,7 +135,8 @@ TEST_F(GameScreenshotTest, TheFirstRoomShowsItsCrowdDevicesAndRoomLabel) {
     ASSERT_EQ(img.w, kWidth) << Log();
     EXPECT_GT(CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange), 200) << "no crowd at the spawn point";
     // The slab glows green at (-4.5, -2.5); the door leaf is red across the doorway.
-    EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10, [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
+    EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10,
+                        [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
               50)
         << "no slab";
     // The room label: white text near the top centre.
@@ -150,7 +160,9 @@ TEST_F(GameScreenshotTest, TheRoadRoomShowsConesCopsAndTraffic) {
     ASSERT_EQ(Run("--solve " + script + " --at-frame 800", "road.png"), 0) << Log();
     const Image img = Load("road.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    auto coneYellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150; };
+    auto coneYellow = [](const unsigned char* p) {
+        return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150;
+    };
     auto copBlue = [](const unsigned char* p) { return p[2] > 150 && p[0] < 90 && p[1] < 120; };
     auto carRed = [](const unsigned char* p) { return p[0] > 170 && p[1] < 70 && p[2] < 70; };
     // The west cop at (-4.5, 6.5) looks south-east; its cone lies on the floor in front of it.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include "EngineTest.h"
 
 namespace e2e {
 namespace {
@@ -21,16 +22,17 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-class SolutionScriptsTest : public ::testing::TestWithParam<std::string> {};
+class SolutionScriptsTest : public EngineTestWithParam<std::string> {};
 
 TEST_P(SolutionScriptsTest, WinsItsLevel) {
     const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");
     const int level = nlohmann::json::parse(Slurp(script)).at("level").get<int>();
-    const fs::path dir = fs::temp_directory_path() / ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam());
+    const fs::path dir =
+        fs::temp_directory_path() / ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(dir);
-    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP + " --headless --solve " +
-                            script.string() + " --data-dir " + (dir / "data").string() + " >" +
-                            (dir.string() + ".log") + " 2>&1";
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
+                            " --headless --solve " + script.string() + " --data-dir " +
+                            (dir / "data").string() + " >" + (dir.string() + ".log") + " 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir.string() + ".log");
     const std::string analytics = Slurp(dir / "data/analytics.jsonl");

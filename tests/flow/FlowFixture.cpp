@@ -20,16 +20,11 @@ void FlowTest::SetUp() {
     dataDir_ = fs::temp_directory_path() /
                ("lootloop_flow_" + std::string(info->test_suite_name()) + "_" + info->name());
     fs::remove_all(dataDir_);
-    Input::Reset();
-    engine::Haptics::ClearRecorded();
-    engine::Analytics::ClearSent();
 }
 
 void FlowTest::TearDown() {
     if (session_) session_->Shutdown();
     session_.reset();
-    Input::SetScriptedOnly(false);
-    Input::Reset();
     fs::remove_all(dataDir_);
 }
 

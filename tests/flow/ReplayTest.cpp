@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include "EngineTest.h"
 #include "app/Replay.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
@@ -14,7 +15,7 @@ using app::Replay;
 using engine::Input;
 using engine::Vec2;
 
-class ReplayTest : public ::testing::Test {
+class ReplayTest : public EngineTest {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
@@ -24,13 +25,8 @@ protected:
         fs::create_directories(dir_ / "assets" / "scenes");
         fs::create_directories(dir_ / "assets" / "data");
         std::ofstream(dir_ / "assets" / "scenes" / "empty.json") << R"({"objects": [{"name": "Nothing"}]})";
-        Input::Reset();
     }
-    void TearDown() override {
-        Input::SetScriptedOnly(false);
-        Input::Reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     void Write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
     app::GameOptions Options() const {

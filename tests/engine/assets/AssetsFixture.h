@@ -5,16 +5,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
 namespace assettest {
 
-class AssetsTest : public ::testing::Test {
-  protected:
+class AssetsTest : public EngineTest {
+protected:
     void SetUp() override {
-        engine::Time::Reset();
         root = std::filesystem::temp_directory_path() /
                ("lootloop-assets-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -25,7 +25,6 @@ class AssetsTest : public ::testing::Test {
     }
     void TearDown() override {
         scene.reset();
-        assets().Reset();
         std::filesystem::remove_all(root);
     }
     static engine::Assets& assets() { return engine::Assets::Get(); }

@@ -7,13 +7,14 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
 namespace platformtest {
 
-class DataDirTest : public ::testing::Test {
-  protected:
+class DataDirTest : public EngineTest {
+protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("lootloop-data-" + std::to_string(::getpid()) + "-" +
@@ -41,8 +42,7 @@ class DataDirTest : public ::testing::Test {
     }
     static int Logged(const std::string& level) {
         int n = 0;
-        for (auto& l : engine::Log::Recorded())
-            n += l.rfind(level + ": ", 0) == 0;
+        for (auto& l : engine::Log::Recorded()) n += l.rfind(level + ": ", 0) == 0;
         return n;
     }
 

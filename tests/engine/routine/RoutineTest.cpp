@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -24,7 +25,7 @@ void Record(const std::string& s) {
 
 // Logs its Update; runs an optional hook after.
 class Runner : public Component {
-  public:
+public:
     std::string name;
     std::function<void(Runner&)> onUpdate;
     void Update() override {
@@ -62,10 +63,9 @@ Routine WaitRealtimeThenMark(float seconds, int64_t* resumedAt) {
     *resumedAt = Time::frameCount;
 }
 
-class RoutineTest : public ::testing::Test {
-  protected:
+class RoutineTest : public EngineTest {
+protected:
     void SetUp() override {
-        Time::Reset();
         Time::fixedDeltaTime = 1.f;
         g_log.clear();
         scene = std::make_unique<Scene>();
@@ -73,7 +73,6 @@ class RoutineTest : public ::testing::Test {
     void TearDown() override {
         scene.reset();
         g_log.clear();
-        Time::Reset();
     }
     Runner& Make(const std::string& name) {
         GameObject& go = scene->CreateGameObject(name);
@@ -86,8 +85,7 @@ class RoutineTest : public ::testing::Test {
         scene->Step(dt);
     }
     void Frames(int n, float dt = kDt) {
-        for (int i = 0; i < n; ++i)
-            Frame(dt);
+        for (int i = 0; i < n; ++i) Frame(dt);
     }
     std::unique_ptr<Scene> scene;
 };
@@ -143,6 +141,7 @@ TEST_P(WaitSecondsTest, ResumesOnTheFirstFrameWhenEnoughScaledTimeHasPassed) {
     // Once begun before the first frame, once from the Update of frame 3.
     for (int64_t startFrame : {0, 3}) {
         SCOPED_TRACE(startFrame);
+        StartOver();
         SetUp();
         Time::timeScale = c.timeScale;
         Runner& a = Make("A");
@@ -151,8 +150,7 @@ TEST_P(WaitSecondsTest, ResumesOnTheFirstFrameWhenEnoughScaledTimeHasPassed) {
         a.onUpdate = [&](Runner& self) {
             if (Time::frameCount == startFrame) self.StartCoroutine(WaitThenMark(c.seconds, &resumedAt));
         };
-        for (int i = 0; i < 40 && resumedAt < 0; ++i)
-            Frame(c.frameDt);
+        for (int i = 0; i < 40 && resumedAt < 0; ++i) Frame(c.frameDt);
         EXPECT_EQ(resumedAt, startFrame + c.framesAfterStart);
     }
 }
@@ -275,8 +273,7 @@ TEST_F(RoutineTest, StartingManyRoutinesFromARoutineIsSafe) {
     Runner& a = Make("A");
     auto starter = [](Runner* owner) -> Routine {
         co_await NextFrame{};
-        for (int i = 0; i < 100; ++i)
-            owner->StartCoroutine(Ticker("t"));
+        for (int i = 0; i < 100; ++i) owner->StartCoroutine(Ticker("t"));
         co_await NextFrame{};
         Record("starter done");
     };
@@ -388,6 +385,7 @@ TEST_F(RoutineTest, NestedRoutineThatNeverWaitsLetsTheParentGoOnAtOnce) {
 TEST_F(RoutineTest, StoppingOrDeactivatingAParentStopsAndFreesTheNestedRoutine) {
     for (bool deactivate : {false, true}) {
         SCOPED_TRACE(deactivate);
+        StartOver();
         SetUp();
         Runner& a = Make("A");
         RoutineHandle h = a.StartCoroutine(Parent());

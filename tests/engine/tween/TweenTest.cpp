@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -25,7 +26,7 @@ void Record(const std::string& s) {
 }
 
 class Probe : public Component {
-  public:
+public:
     std::function<void()> onUpdate, onLateUpdate;
     void Update() override {
         if (onUpdate) onUpdate();
@@ -35,20 +36,16 @@ class Probe : public Component {
     }
 };
 
-class TweenTest : public ::testing::Test {
-  protected:
+class TweenTest : public EngineTest {
+protected:
     void SetUp() override {
-        Time::Reset();
         Time::fixedDeltaTime = 1.f;
         g_log.clear();
         scene = std::make_unique<Scene>();
         target = &scene->CreateGameObject("Target");
         probe = target->AddComponent<Probe>();
     }
-    void TearDown() override {
-        scene.reset();
-        Time::Reset();
-    }
+    void TearDown() override { scene.reset(); }
     TweenManager& tweens() { return scene->tweens(); }
     // A linear 0 -> 1 float tween on `target` writing into `value`.
     Tween Linear(float duration = kFour) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool Reported(const std::vector<std::string>& problems, const std::string& text)
                        [&](const std::string& p) { return p.find(text) != std::string::npos; });
 }
 
-class CrowdChecksTest : public ::testing::Test {
+class CrowdChecksTest : public EngineTest {
 protected:
     void SetUp() override {
         root = fs::temp_directory_path() / "lootloop_crowd_checks";
@@ -44,10 +45,7 @@ protected:
             {"name": "Third", "template": "crowd"}]})");
         engine::Assets::Get().SetRoot(root.string());
     }
-    void TearDown() override {
-        engine::Assets::Get().Reset();
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::remove_all(root); }
     fs::path root;
 };
 

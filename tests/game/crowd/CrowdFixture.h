@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -33,10 +34,9 @@ using engine::Vec3;
 // Frame time exact in binary, so timing thresholds are exact.
 constexpr float kFrame = 1.f / 64.f;
 
-class CrowdFixture : public ::testing::Test {
+class CrowdFixture : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Time::Reset();
         engine::Random::InitState(1);
         const auto dir = std::filesystem::temp_directory_path() /
                          ("lootloop_crowd_" +
@@ -45,7 +45,6 @@ protected:
         engine::Platform::SetDataDir(dir.string());
         engine::Prefs::Load();
         engine::Prefs::DeleteAll();
-        engine::Analytics::ClearSent();
         engine::Log::SetQuiet(true);
         engine::Log::StartRecording();
         engine::Log::ClearRecorded();
@@ -76,10 +75,7 @@ protected:
         bank.SetCurrentLevelID(0);
     }
 
-    void TearDown() override {
-        scene.reset();
-        engine::Assets::Get().Reset();
-    }
+    void TearDown() override { scene.reset(); }
 
     // A crowd manager with the authored assets; fields may be adjusted by `tweak` before it wakes.
     template <class Tweak>

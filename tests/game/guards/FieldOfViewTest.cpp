@@ -67,6 +67,7 @@ TEST_F(FieldOfViewTest, WallsClipTheConeOnlyOnTheObstacleLayers) {
     };
     for (const Case c :
          {Case{"Walls", 3.f / std::cos(45.f * engine::math::kDeg2Rad)}, Case{"Default", 5.f}}) {
+        StartOver();
         SetUp();
         Wall(Vec3{0.f, 0.5f, 3.25f}, Vec3{20.f, 1.f, 0.5f}, engine::Layers::NameToLayer(c.layer));
         FieldOfViewDistBase& fov = Cone(Vec3{0.f, 0.5f, 0.f});
