@@ -1,5 +1,7 @@
 #include "game/drawing/DrawingSystem.h"
 
+#include "engine/audio/Audio.h"
+#include "game/databank/Sfx.h"
 #include <algorithm>
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -310,6 +312,7 @@ void DrawingSystem::ConfirmSelection() {
     if (crowdReference && !crowdReference->selectedAgents.empty()) {
         currentState = InteractionState::ChoosingAction;
         engine::Haptics::Heavy();
+        engine::Audio::Play(sfx::kLassoSelect);
     }
 }
 
@@ -392,6 +395,7 @@ void DrawingSystem::Driving() {
 void DrawingSystem::FinishDrivingPath() {
     if (!isDriving) return;
     isDriving = false;
+    engine::Audio::Play(sfx::kPathDrawn);
     // A drive that recorded no point (lifted at once, or off the floor from the start) gives
     // no group: there is no end to send the robbers to. They stay where they are, released
     // from their old group, and the next press chooses again.
