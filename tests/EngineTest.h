@@ -7,14 +7,31 @@
 // The reset runs in the constructor and the destructor, so a fixture's own SetUp and TearDown
 // need not call up: the fixture's members (its scene) are gone before the final reset.
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
+#include <string>
 #include "engine/core/ProcessState.h"
 
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() { engine::ProcessState::ResetAll(); }
-    ~EngineTest() override { engine::ProcessState::ResetAll(); }
+    ~EngineTest() override {
+        engine::ProcessState::ResetAll();
+        std::error_code ec;
+        std::filesystem::remove(
+            std::filesystem::temp_directory_path() / ("lootloop-tests-" + std::to_string(::getpid())),
+            ec);  // only once it is empty
+    }
     // For a test that starts over inside its body (a table of cases on one fixture).
     static void StartOver() { engine::ProcessState::ResetAll(); }
+    // The folder for a test's files: one per process, so that runs of the suites side by side
+    // (ctest -j, several checkouts on one machine) never share or remove each other's files.
+    static std::filesystem::path TempRoot() {
+        const std::filesystem::path root =
+            std::filesystem::temp_directory_path() / ("lootloop-tests-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root);
+        return root;
+    }
 };
 
 template <class Param>

@@ -8,7 +8,9 @@
 namespace engine {
 
 // ---- Tween handle ----
-detail::TweenData* Tween::data() const { return manager_ ? manager_->Find(id_) : nullptr; }
+detail::TweenData* Tween::data() const {
+    return manager_ ? manager_->Find(id_) : nullptr;
+}
 Tween& Tween::SetEase(Ease e) {
     if (auto* d = data()) d->ease = e;
     return *this;
@@ -56,7 +58,9 @@ void Tween::Kill(bool complete) {
             d->killed = true;
     }
 }
-bool Tween::IsActive() const { return data() != nullptr; }
+bool Tween::IsActive() const {
+    return data() != nullptr;
+}
 float Tween::Duration() const {
     auto* d = data();
     return d ? d->duration : 0.f;
@@ -91,16 +95,19 @@ namespace {
 template <class T>
 T LoopValue(const T& a, const T& b, float p, int loop, LoopType type) {
     switch (type) {
-        case LoopType::Restart: return a + (b - a) * p;
-        case LoopType::Yoyo: return (loop % 2 == 0) ? a + (b - a) * p : b + (a - b) * p;
-        case LoopType::Incremental: return a + (b - a) * (static_cast<float>(loop) + p);
+        case LoopType::Restart:
+            return a + (b - a) * p;
+        case LoopType::Yoyo:
+            return (loop % 2 == 0) ? a + (b - a) * p : b + (a - b) * p;
+        case LoopType::Incremental:
+            return a + (b - a) * (static_cast<float>(loop) + p);
     }
     return b;
 }
 }  // namespace
 
-Tween TweenManager::Float(const Object* target, std::function<float()> get, std::function<void(float)> set,
-                          float to, float duration) {
+Tween TweenManager::FloatTo(const Object* target, std::function<float()> get, std::function<void(float)> set,
+                            float to, float duration) {
     auto from = std::make_shared<float>(0.f);
     Tween t = Create(
         target, duration,
@@ -112,17 +119,20 @@ Tween TweenManager::Float(const Object* target, std::function<float()> get, std:
     // The data outlives every call of apply (the manager owns both); completion calls apply
     // after the tween is marked dead, so it must not be looked up by id.
     detail::TweenData* self = Find(t.id());
-    self->apply = [self, set, from, to](float p, int loop) { set(LoopValue(*from, to, p, loop, self->loopType)); };
+    self->apply = [self, set, from, to](float p, int loop) {
+        set(LoopValue(*from, to, p, loop, self->loopType));
+    };
     return t;
 }
 
 Tween TweenManager::FloatFromTo(const Object* target, float from, float to, float duration,
                                 std::function<void(float)> set) {
-    return Float(target, [from] { return from; }, std::move(set), to, duration);
+    return FloatTo(
+        target, [from] { return from; }, std::move(set), to, duration);
 }
 
-Tween TweenManager::Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to,
-                           float duration) {
+Tween TweenManager::VectorTo(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set,
+                             Vec3 to, float duration) {
     auto from = std::make_shared<Vec3>(0.f);
     Tween t = Create(
         target, duration,
@@ -132,7 +142,9 @@ Tween TweenManager::Vector(const Object* target, std::function<Vec3()> get, std:
         },
         nullptr);
     detail::TweenData* self = Find(t.id());
-    self->apply = [self, set, from, to](float p, int loop) { set(LoopValue(*from, to, p, loop, self->loopType)); };
+    self->apply = [self, set, from, to](float p, int loop) {
+        set(LoopValue(*from, to, p, loop, self->loopType));
+    };
     return t;
 }
 
@@ -153,8 +165,8 @@ Tween TweenManager::ColorTo(const Object* target, std::function<Color()> get, st
     return t;
 }
 
-Tween TweenManager::Rotation(const Object* target, std::function<Quat()> get, std::function<void(Quat)> set, Quat to,
-                             float duration) {
+Tween TweenManager::RotationTo(const Object* target, std::function<Quat()> get, std::function<void(Quat)> set,
+                               Quat to, float duration) {
     auto from = std::make_shared<Quat>(1, 0, 0, 0);
     Tween t = Create(
         target, duration,
@@ -175,28 +187,29 @@ Tween TweenManager::Rotation(const Object* target, std::function<Quat()> get, st
 
 Tween TweenManager::DOMove(Transform& t, Vec3 to, float duration) {
     Transform* tr = &t;
-    return Vector(
+    return VectorTo(
         &t.gameObject(), [tr] { return tr->position(); }, [tr](Vec3 v) { tr->SetPosition(v); }, to, duration);
 }
 Tween TweenManager::DOLocalMove(Transform& t, Vec3 to, float duration) {
     Transform* tr = &t;
-    return Vector(
+    return VectorTo(
         &t.gameObject(), [tr] { return tr->localPosition(); }, [tr](Vec3 v) { tr->SetLocalPosition(v); }, to,
         duration);
 }
 Tween TweenManager::DOScale(Transform& t, Vec3 to, float duration) {
     Transform* tr = &t;
-    return Vector(
-        &t.gameObject(), [tr] { return tr->localScale(); }, [tr](Vec3 v) { tr->SetLocalScale(v); }, to, duration);
+    return VectorTo(
+        &t.gameObject(), [tr] { return tr->localScale(); }, [tr](Vec3 v) { tr->SetLocalScale(v); }, to,
+        duration);
 }
 Tween TweenManager::DORotate(Transform& t, Quat to, float duration) {
     Transform* tr = &t;
-    return Rotation(
+    return RotationTo(
         &t.gameObject(), [tr] { return tr->rotation(); }, [tr](Quat q) { tr->SetRotation(q); }, to, duration);
 }
 Tween TweenManager::DOLocalRotate(Transform& t, Quat to, float duration) {
     Transform* tr = &t;
-    return Rotation(
+    return RotationTo(
         &t.gameObject(), [tr] { return tr->localRotation(); }, [tr](Quat q) { tr->SetLocalRotation(q); }, to,
         duration);
 }
@@ -218,7 +231,8 @@ Tween TweenManager::DOJump(Transform& t, Vec3 to, float jumpPower, float duratio
 }
 
 Tween TweenManager::Delay(const Object* target, float seconds) {
-    Tween t = Create(target, 0.f, [] { return 0.f; }, [](float, int) {});
+    Tween t = Create(
+        target, 0.f, [] { return 0.f; }, [](float, int) {});
     t.SetDelay(seconds).SetEase(Ease::Linear);
     return t;
 }

@@ -99,7 +99,7 @@ void ElectricSource::TweenArrows(const LineColors& colors, float speed) {
             });
     }
     currentArrowsSpeedTween.Kill();
-    currentArrowsSpeedTween = tweens.Float(
+    currentArrowsSpeedTween = tweens.FloatTo(
         this, [this] { return currentCurrentArrowsSpeed; },
         [this](float v) { currentCurrentArrowsSpeed = v; }, speed, kArrowsTweenTime);
 }

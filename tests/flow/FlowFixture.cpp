@@ -17,8 +17,7 @@ using engine::Input;
 
 void FlowTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dataDir_ = fs::temp_directory_path() /
-               ("lootloop_flow_" + std::string(info->test_suite_name()) + "_" + info->name());
+    dataDir_ = TempRoot() / ("lootloop_flow_" + std::string(info->test_suite_name()) + "_" + info->name());
     fs::remove_all(dataDir_);
 }
 

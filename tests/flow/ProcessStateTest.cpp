@@ -40,7 +40,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
 private:
-    const std::filesystem::path dir_ = std::filesystem::temp_directory_path() / "lootloop_process_state";
+    const std::filesystem::path dir_ = TempRoot() / "lootloop_process_state";
 };
 
 float FirstDraw() {

@@ -18,9 +18,8 @@ using engine::Vec2;
 class ReplayTest : public EngineTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lootloop_replay_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = TempRoot() / ("lootloop_replay_" +
+                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "assets" / "scenes");
         fs::create_directories(dir_ / "assets" / "data");

@@ -15,9 +15,8 @@ namespace assettest {
 class AssetsTest : public EngineTest {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("lootloop-assets-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = TempRoot() / ("lootloop-assets-" + std::to_string(::getpid()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         assets().SetRoot(root.string());

@@ -16,9 +16,8 @@ namespace platformtest {
 class DataDirTest : public EngineTest {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("lootloop-data-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TempRoot() / ("lootloop-data-" + std::to_string(::getpid()) + "-" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         ASSERT_TRUE(engine::Platform::SetDataDir(dir.string()));
         engine::Log::StartRecording();

@@ -25,7 +25,7 @@ bool Reported(const std::vector<std::string>& problems, const std::string& text)
 class CrowdChecksTest : public EngineTest {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / "lootloop_crowd_checks";
+        root = TempRoot() / "lootloop_crowd_checks";
         fs::remove_all(root);
         Write(root / "levels/three_points.json", R"({"name": "Three", "components": [{"type": "LevelRoot",
             "spawnPoints": [{"point": "A"}, {"point": "B"}, {"point": "C"}]}],

@@ -38,8 +38,8 @@ class CrowdFixture : public EngineTest {
 protected:
     void SetUp() override {
         engine::Random::InitState(1);
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("lootloop_crowd_" +
+        const auto dir =
+            TempRoot() / ("lootloop_crowd_" +
                           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         engine::Platform::SetDataDir(dir.string());

@@ -25,9 +25,8 @@ using engine::json;
 class HeistFlowTest : public EngineTest {
 protected:
     void SetUp() override {
-        dataDir = fs::temp_directory_path() /
-                  ("lootloop_heist_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dataDir = TempRoot() / ("lootloop_heist_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dataDir);
     }
     void TearDown() override {

@@ -60,9 +60,8 @@ class LevelEndingTest : public devices_test::DevicesTest {
 protected:
     void SetUp() override {
         DevicesTest::SetUp();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("lootloop_devices_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dataDir = TempRoot() / ("lootloop_devices_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dataDir);
         ASSERT_TRUE(engine::Platform::SetDataDir(dataDir.string()));
         engine::Prefs::Load();
