@@ -38,11 +38,10 @@ class CrowdFixture : public EngineTest {
 protected:
     void SetUp() override {
         engine::Random::InitState(1);
-        const auto dir =
-            TempRoot() / ("lootloop_crowd_" +
-                          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        engine::Platform::SetDataDir(dir.string());
+        dataDir = TempRoot() / ("lootloop_crowd_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dataDir);
+        engine::Platform::SetDataDir(dataDir.string());
         engine::Prefs::Load();
         engine::Prefs::DeleteAll();
         engine::Log::SetQuiet(true);
@@ -75,7 +74,11 @@ protected:
         bank.SetCurrentLevelID(0);
     }
 
-    void TearDown() override { scene.reset(); }
+    void TearDown() override {
+        scene.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
 
     // A crowd manager with the authored assets; fields may be adjusted by `tweak` before it wakes.
     template <class Tweak>
@@ -125,6 +128,7 @@ protected:
     }
 
     std::unique_ptr<engine::Scene> scene;
+    std::filesystem::path dataDir;
     game::CrowdRuntimeReference* crowd = nullptr;
     game::WayToGroupBehaviour* groups = nullptr;
     game::CompositeBehaviour* behaviour = nullptr;
