@@ -1,12 +1,10 @@
 #include "app/SessionDriver.h"
 
-#include <SDL.h>
 #include <iostream>
 #include "app/Replay.h"
 #include "app/Solve.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/render/Texture.h"
 
 namespace app {
 
@@ -157,34 +155,6 @@ int SessionDriver::RunHeadless() {
            !(source && (source->finished() || source->failure())))
         if (!Step(delta)) break;
     return Stop() ? 0 : 1;
-}
-
-int SessionDriver::RunWindowed(WindowRunOptions run) {
-    if (plan_.source) {
-        plan_.source->Configure(plan_.options);
-        run.useFixedDelta = true;  // a replay or a script is a function of its inputs
-    }
-    run.fixedDelta = plan_.options.fixedDelta;
-    if (!run.screenshotPath.empty()) {
-        // The same picture on every run: fixed frame times, as fast as it can go.
-        run.useFixedDelta = true;
-        run.paced = false;
-    }
-    stopOnSourceEnd_ = plan_.frames < 0 && run.screenshotPath.empty();
-    // In a window the person watching ends the run: a script still going is no failure.
-    sourceMustEnd_ = false;
-    engine::Textures::AddSearchPath(plan_.options.assetsDir + "/textures");
-
-    WindowRunCallbacks cb;
-    cb.start = [this](std::string& error) { return Start(error); };
-    cb.frame = [this](float delta) { return Step(delta); };
-    cb.event = [this](const SDL_Event& e) {
-        if (e.type == SDL_APP_WILLENTERBACKGROUND) session_->scene().SendApplicationPause(true);
-        if (e.type == SDL_APP_DIDENTERFOREGROUND) session_->scene().SendApplicationPause(false);
-    };
-    // While the context lives, so the scene's GL objects go with it cleanly.
-    cb.stop = [this] { return Stop(); };
-    return RunWindow(run, cb);
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <iostream>
 #include <thread>
+#include "app/SessionDriver.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -100,6 +101,36 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
     if (callbacks.stop && !callbacks.stop()) result = 1;
     engine::Audio::CloseDevice();
     return result;
+}
+
+// The session driver's windowed loop (here, beside the window's, so that headless users of the
+// driver need no window code).
+int SessionDriver::RunWindowed(WindowRunOptions run) {
+    if (plan_.source) {
+        plan_.source->Configure(plan_.options);
+        run.useFixedDelta = true;  // a replay or a script is a function of its inputs
+    }
+    run.fixedDelta = plan_.options.fixedDelta;
+    if (!run.screenshotPath.empty()) {
+        // The same picture on every run: fixed frame times, as fast as it can go.
+        run.useFixedDelta = true;
+        run.paced = false;
+    }
+    stopOnSourceEnd_ = plan_.frames < 0 && run.screenshotPath.empty();
+    // In a window the person watching ends the run: a script still going is no failure.
+    sourceMustEnd_ = false;
+    engine::Textures::AddSearchPath(plan_.options.assetsDir + "/textures");
+
+    WindowRunCallbacks cb;
+    cb.start = [this](std::string& error) { return Start(error); };
+    cb.frame = [this](float delta) { return Step(delta); };
+    cb.event = [this](const SDL_Event& e) {
+        if (e.type == SDL_APP_WILLENTERBACKGROUND) session_->scene().SendApplicationPause(true);
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) session_->scene().SendApplicationPause(false);
+    };
+    // While the context lives, so the scene's GL objects go with it cleanly.
+    cb.stop = [this] { return Stop(); };
+    return RunWindow(run, cb);
 }
 
 }  // namespace app

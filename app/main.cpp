@@ -1,13 +1,43 @@
 // lootloop: play in a window, or run headless for tests, replays, solution scripts and checks.
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include "app/SessionDriver.h"
 #include "app/Solve.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "game/levels/LevelsBank.h"
 
 namespace {
 
+// The assets folder must exist and hold authored files; an empty or mistyped one is not "valid".
+bool AssetsFolderUsable(const std::string& assetsDir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(assetsDir, ec)) {
+        error = assetsDir + ": no such assets folder";
+        return false;
+    }
+    if (!fs::is_directory(assetsDir, ec)) {
+        error = assetsDir +
+                ": not a folder (--assets names the folder holding data/, templates/, levels/, scenes/)";
+        return false;
+    }
+    for (const char* sub : {"data", "templates", "levels", "scenes"})
+        for (auto it = fs::recursive_directory_iterator(fs::path(assetsDir) / sub, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file() && it->path().extension() == ".json") return true;
+    error = assetsDir + ": no assets (no .json file under data/, templates/, levels/ or scenes/)";
+    return false;
+}
+
 int RunCheck(const std::string& assetsDir) {
+    std::string error;
+    if (!AssetsFolderUsable(assetsDir, error)) {
+        std::cerr << "lootloop --check: " << error << "\n";
+        return 1;
+    }
     engine::Assets& a = engine::Assets::Get();
     a.SetRoot(assetsDir);
     auto problems = a.CheckAll();
@@ -21,25 +51,50 @@ int RunCheck(const std::string& assetsDir) {
     return 1;
 }
 
+struct Modes {
+    std::string record, replay, solve;
+    bool levelGiven = false;
+    int frames = -1;  // -1: no limit given
+};
+
+// Combinations that would do something other than what was asked; empty when all is well.
+std::string ArgumentError(bool headless, bool check, const Modes& m, const std::string& screenshot,
+                          int atFrame) {
+    if (check) return "";
+    if (!screenshot.empty()) {
+        if (headless)
+            return "--screenshot needs the window (drop --headless; SDL_VIDEODRIVER=offscreen works)";
+        if (atFrame < 1) return "--at-frame counts from 1, got " + std::to_string(atFrame);
+        if (m.frames >= 0 && atFrame > m.frames)
+            return "--at-frame " + std::to_string(atFrame) + " is after the last frame (--frames " +
+                   std::to_string(m.frames) + "): no picture would be taken";
+    }
+    if (headless && !m.record.empty() && (!m.replay.empty() || !m.solve.empty()))
+        return std::string("--record cannot record a headless ") +
+               (m.replay.empty() ? "--solve" : "--replay") +
+               " run (record in the window, or play the script or replay again)";
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Loot Loop: lead the robber crowd past the guards to the safe door."};
     app::GameOptions options;
     options.assetsDir = app::DefaultAssetsDir();
-    std::string record, replay, solve;
-    int frames = -1;  // -1: no limit given
+    Modes modes;
     bool headless = false, check = false, gles = false;
     int level = 0, width = 0, height = 0, atFrame = 1;
     std::string screenshot;
     cli.add_flag("--headless", headless, "run without a window");
-    cli.add_option("--frames", frames, "frames to run (headless default 600; in a window, stop after N)")
+    cli.add_option("--frames", modes.frames,
+                   "frames to run (headless default 600; in a window, stop after N)")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--check", check, "load and validate every asset, print problems, exit non-zero on any");
     cli.add_option("--dump", options.dumpPath, "write a JSON snapshot of the scene at exit");
-    cli.add_option("--replay", replay, "feed recorded pointer input (works with --headless)");
-    cli.add_option("--record", record, "record the pointer input of a play session");
-    cli.add_option("--solve", solve, "play a level's solution script through the input path");
+    cli.add_option("--replay", modes.replay, "feed recorded pointer input (works with --headless)");
+    cli.add_option("--record", modes.record, "record the pointer input of a play session");
+    cli.add_option("--solve", modes.solve, "play a level's solution script through the input path");
     cli.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
     cli.add_option("--at-frame", atFrame, "frame of the screenshot (from 1)");
     cli.add_option("--seed", options.seed, "seed of the random generator");
@@ -50,29 +105,38 @@ int main(int argc, char** argv) {
     cli.add_option("--height", height, "window height in pixels");
     cli.add_flag("--gles", gles, "ask for an OpenGL ES 3.0 context");
     CLI11_PARSE(cli, argc, argv);
-    if (*levelOpt) options.level = level;
-    if (!replay.empty() && !solve.empty()) {
+    if (*levelOpt) {
+        options.level = level;
+        modes.levelGiven = true;
+    }
+    if (!modes.replay.empty() && !modes.solve.empty()) {
         std::cerr << "lootloop: --replay and --solve cannot be used together\n";
         return 2;
+    }
+    if (const std::string error = ArgumentError(headless, check, modes, screenshot, atFrame);
+        !error.empty()) {
+        std::cerr << "lootloop: " << error << "\n";
+        return 1;
+    }
+    // The catalogue plays an index below the tutorial's as the first level: log and save that.
+    if (options.level && *options.level < game::LevelsBank::kTutorialIndex) {
+        engine::Log::Warning("--level " + std::to_string(*options.level) + " is below -1; playing level 0");
+        options.level = 0;
     }
 
     if (check) return RunCheck(options.assetsDir);
 
     app::SessionPlan plan;
     std::string error;
-    if (!replay.empty()) plan.source = app::LoadReplaySource(replay, error);
-    if (!solve.empty()) plan.source = app::LoadSolveSource(solve, static_cast<bool>(*levelOpt), error);
-    if ((!replay.empty() || !solve.empty()) && !plan.source) {
+    if (!modes.replay.empty()) plan.source = app::LoadReplaySource(modes.replay, error);
+    if (!modes.solve.empty()) plan.source = app::LoadSolveSource(modes.solve, modes.levelGiven, error);
+    if ((!modes.replay.empty() || !modes.solve.empty()) && !plan.source) {
         std::cerr << "lootloop: " << error << "\n";
         return 1;
     }
-    if (headless && !screenshot.empty()) {
-        std::cerr << "lootloop: --screenshot needs a window (without a display: SDL_VIDEODRIVER=offscreen)\n";
-        return 2;
-    }
     plan.options = options;
-    plan.recordPath = record;
-    plan.frames = frames;
+    plan.recordPath = modes.record;
+    plan.frames = modes.frames;
     app::SessionDriver driver(std::move(plan));
     if (headless) return driver.RunHeadless();
 
@@ -82,6 +146,6 @@ int main(int argc, char** argv) {
     run.window.gles = gles;
     run.screenshotPath = screenshot;
     run.screenshotFrame = atFrame > 0 ? atFrame : 1;
-    run.maxFrames = frames;
+    run.maxFrames = modes.frames;
     return driver.RunWindowed(run);
 }

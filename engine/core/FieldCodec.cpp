@@ -1,8 +1,10 @@
 #include "engine/core/FieldCodec.h"
 
 #include <fmt/format.h>
+#include <cmath>
 #include <limits>
 #include "engine/core/DataAsset.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Registry.h"
 
 namespace engine {
@@ -80,7 +82,12 @@ bool ReadFloat(float& out, const json& j, LoadContext& ctx) {
         ctx.Error("expected a number, got " + JsonTypeName(j));
         return false;
     }
-    out = j.get<float>();
+    const double d = j.get<double>();
+    if (!FitsFloat(d)) {
+        ctx.Error(fmt::format("{} is beyond the range of a float", d));
+        return false;
+    }
+    out = static_cast<float>(d);
     return true;
 }
 
@@ -100,8 +107,13 @@ bool ReadInt(int& out, const json& j, LoadContext& ctx) {
         return true;
     }
     if (j.is_number_float()) {
+        // The range first: casting a float beyond int to int is undefined.
         const double d = j.get<double>();
-        if (d == static_cast<double>(static_cast<int>(d))) {
+        if (std::isfinite(d) && d == std::trunc(d)) {
+            if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
+                ctx.Error(fmt::format("{} does not fit an integer", d));
+                return false;
+            }
             out = static_cast<int>(d);
             return true;
         }
@@ -120,7 +132,12 @@ bool ReadVec(float* out, int n, const json& j, LoadContext& ctx) {
             ctx.Error(fmt::format("expected a list of {} numbers", n));
             return false;
         }
-        out[i] = j[static_cast<size_t>(i)].get<float>();
+        const double d = j[static_cast<size_t>(i)].get<double>();
+        if (!FitsFloat(d)) {
+            ctx.Error(fmt::format("{} is beyond the range of a float", d));
+            return false;
+        }
+        out[i] = static_cast<float>(d);
     }
     return true;
 }
@@ -150,11 +167,11 @@ bool ReadColor(Color& out, const json& j, LoadContext& ctx) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) {
-                ctx.Error("expected a colour [r, g, b(, a)]");
+            if (!j[i].is_number() || !FitsFloat(j[i].get<double>())) {
+                ctx.Error("expected a colour [r, g, b(, a)] of finite numbers");
                 return false;
             }
-            c[i] = j[i].get<float>();
+            c[i] = static_cast<float>(j[i].get<double>());
         }
         out = Color{c[0], c[1], c[2], c[3]};
         return true;
@@ -205,7 +222,11 @@ void ReadTemplate(TemplateRef& out, const json& j, LoadContext& ctx) {
 
 void ReadLayerMask(LayerMask& out, const json& j, LoadContext& ctx) {
     if (j.is_number_integer()) {
-        out.bits = j.get<uint32_t>();
+        if (j.is_number_unsigned() && j.get<uint64_t>() <= std::numeric_limits<uint32_t>::max()) {
+            out.bits = static_cast<uint32_t>(j.get<uint64_t>());
+            return;
+        }
+        ctx.Error("a layer mask number holds 32 bits, got " + ShortDump(j));
         return;
     }
     if (j.is_string() && j.get<std::string>() == "Everything") {
@@ -220,7 +241,7 @@ void ReadLayerMask(LayerMask& out, const json& j, LoadContext& ctx) {
     for (auto& e : j) {
         const int l = e.is_string() ? Layers::NameToLayer(e.get<std::string>()) : -1;
         if (l < 0)
-            ctx.Error("unknown layer " + e.dump());
+            ctx.Error("unknown layer " + ShortDump(e));
         else
             out.bits |= 1u << l;
     }

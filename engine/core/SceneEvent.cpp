@@ -1,7 +1,9 @@
 #include "engine/core/SceneEvent.h"
 
 #include <fmt/format.h>
+#include <limits>
 #include "engine/core/FieldCodec.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 
@@ -19,27 +21,29 @@ void ReadCallArg(SceneEventCall& call, const json& a, LoadContext& ctx) {
         call.dynamicArg = true;
     else if (a.is_boolean())
         call.arg = a.get<bool>();
-    else if (a.is_number_integer())
-        call.arg = a.get<int>();
-    else if (a.is_number_float())
-        call.arg = a.get<float>();
+    else if (a.is_number_integer() && a.get<int64_t>() >= std::numeric_limits<int>::min() &&
+             a.get<int64_t>() <= std::numeric_limits<int>::max() &&
+             !(a.is_number_unsigned() && a.get<uint64_t>() > std::numeric_limits<int>::max()))
+        call.arg = static_cast<int>(a.get<int64_t>());
+    else if (a.is_number() && FitsFloat(a.get<double>()))
+        call.arg = static_cast<float>(a.get<double>());
     else if (a.is_string())
         call.arg = a.get<std::string>();
     else if (a.is_array() && a.size() >= 2 && a.size() <= 4) {
         float v[4] = {0, 0, 0, 0};
         bool ok = true;
         for (size_t k = 0; k < a.size(); ++k) {
-            if (!a[k].is_number())
+            if (!a[k].is_number() || !FitsFloat(a[k].get<double>()))
                 ok = false;
             else
-                v[k] = a[k].get<float>();
+                v[k] = static_cast<float>(a[k].get<double>());
         }
-        if (!ok) ctx.Error("a vector argument holds numbers only");
+        if (!ok) ctx.Error("a vector argument holds finite numbers only");
         if (a.size() == 2) call.arg = Vec2{v[0], v[1]};
         if (a.size() == 3) call.arg = Vec3{v[0], v[1], v[2]};
         if (a.size() == 4) call.arg = Vec4{v[0], v[1], v[2], v[3]};
     } else
-        ctx.Error("unsupported argument " + a.dump());
+        ctx.Error("unsupported argument " + ShortDump(a));
 }
 
 // The object a target names: "@Asset" or "@Asset:Type", "Path:Component", or "Path".

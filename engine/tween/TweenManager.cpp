@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -212,6 +213,39 @@ Tween TweenManager::DOLocalRotate(Transform& t, Quat to, float duration) {
     return RotationTo(
         &t.gameObject(), [tr] { return tr->localRotation(); }, [tr](Quat q) { tr->SetLocalRotation(q); }, to,
         duration);
+}
+
+Tween TweenManager::DOShakeRotation(Transform& t, float duration, Vec3 strength, int vibrato,
+                                    float randomness, bool fadeOut) {
+    // Key offsets (Euler degrees): 0 at both ends, a swing at every step between.
+    const int steps = std::max(2, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration)));
+    auto keys = std::make_shared<std::vector<Vec3>>(static_cast<size_t>(steps) + 1, Vec3{0.f});
+    RandomStream& rng = Random::Cosmetic();
+    const float spread =
+        std::clamp(randomness, 0.f, 180.f) / 90.f;  // 90 degrees: a jitter as large as the swing
+    Vec3 dir = math::Normalized(rng.OnUnitSphere());
+    for (int k = 1; k < steps; ++k) {
+        dir = math::Normalized(-dir + rng.InsideUnitSphere() * spread);
+        const float fade = fadeOut ? 1.f - static_cast<float>(k) / static_cast<float>(steps) : 1.f;
+        (*keys)[static_cast<size_t>(k)] = dir * strength * fade;
+    }
+    Transform* tr = &t;
+    auto base = std::make_shared<Quat>();
+    Tween tween = Create(
+        &t.gameObject(), duration,
+        [tr, base] {
+            *base = tr->localRotation();
+            return 1.f;
+        },
+        [tr, base, keys, steps](float p, int) {
+            const float f = std::clamp(p, 0.f, 1.f) * static_cast<float>(steps);
+            const int i = std::min(static_cast<int>(f), steps - 1);
+            const Vec3 offset = glm::mix((*keys)[static_cast<size_t>(i)], (*keys)[static_cast<size_t>(i) + 1],
+                                         f - static_cast<float>(i));
+            tr->SetLocalRotation(*base * math::Euler(offset));
+        });
+    tween.SetEase(Ease::Linear);
+    return tween;
 }
 
 Tween TweenManager::DOJump(Transform& t, Vec3 to, float jumpPower, float duration) {

@@ -1,5 +1,7 @@
 #include "flow/FlowFixture.h"
 
+#include <unistd.h>
+
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"

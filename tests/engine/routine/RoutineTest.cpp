@@ -65,7 +65,12 @@ Routine WaitRealtimeThenMark(float seconds, int64_t* resumedAt) {
 
 class RoutineTest : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override { Fresh(); }
+    // A new scene, clock and log: for the test, and again for each case of a test that loops
+    // over cases (gtest's SetUp and TearDown stay its own).
+    void Fresh() {
+        scene.reset();
+        StartOver();
         Time::fixedDeltaTime = 1.f;
         g_log.clear();
         scene = std::make_unique<Scene>();
@@ -141,8 +146,7 @@ TEST_P(WaitSecondsTest, ResumesOnTheFirstFrameWhenEnoughScaledTimeHasPassed) {
     // Once begun before the first frame, once from the Update of frame 3.
     for (int64_t startFrame : {0, 3}) {
         SCOPED_TRACE(startFrame);
-        StartOver();
-        SetUp();
+        Fresh();
         Time::timeScale = c.timeScale;
         Runner& a = Make("A");
         int64_t resumedAt = -1;
@@ -385,8 +389,7 @@ TEST_F(RoutineTest, NestedRoutineThatNeverWaitsLetsTheParentGoOnAtOnce) {
 TEST_F(RoutineTest, StoppingOrDeactivatingAParentStopsAndFreesTheNestedRoutine) {
     for (bool deactivate : {false, true}) {
         SCOPED_TRACE(deactivate);
-        StartOver();
-        SetUp();
+        Fresh();
         Runner& a = Make("A");
         RoutineHandle h = a.StartCoroutine(Parent());
         Frame();

@@ -2,6 +2,7 @@
 // A headless scene with the crowd's authored assets (robber template, crowd lists, group asset,
 // composite behaviour), a camera looking down at a floor, and a level built in code whose spawn
 // points the test chooses.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
