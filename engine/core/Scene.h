@@ -9,9 +9,9 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
+#include "engine/core/CloneMap.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/tween/TweenManager.h"
 

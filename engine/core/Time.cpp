@@ -1,4 +1,5 @@
 #include "engine/core/Time.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 float Time::deltaTime = 0.f;
@@ -18,4 +19,5 @@ void Time::Reset() {
     frameCount = 0;
     inFixedStep = false;
 }
+LL_PROCESS_STORE(Time, [] { Time::Reset(); });
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/platform/Analytics.h"
+#include "engine/core/ProcessState.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -43,4 +44,5 @@ void Analytics::Progression(ProgressionStatus status, const std::string& name, i
 const std::vector<ProgressionEvent>& Analytics::Sent() { return SentList(); }
 void Analytics::ClearSent() { SentList().clear(); }
 
+LL_PROCESS_STORE(Analytics, [] { Analytics::ClearSent(); });
 }  // namespace engine

@@ -250,7 +250,7 @@ void FlockAgent::Caught(engine::Component& guard) {
     const Vec3 toGuard = guard.transform().position() - transform().position();
     if (engine::Scene* s = scene(); s && math::SqrMagnitude(toGuard) > 1e-12f) {
         engine::Transform* t = &transform();
-        s->tweens().Rotation(
+        s->tweens().RotationTo(
             this, [t] { return t->rotation(); }, [t](Quat q) { t->SetRotation(q); },
             math::LookRotation(toGuard, kUp), kCaughtTurnTime);
     }

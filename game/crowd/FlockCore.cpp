@@ -16,7 +16,7 @@
 #include "game/crowd/FlockAgent.h"
 #include "game/crowd/WayToGroupBehaviour.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelRoot.h"
 #include "game/levels/LevelsBank.h"
 #include "game/ui/UITransition.h"
 
@@ -121,7 +121,7 @@ void FlockCore::SpawnRobbers() {
     const std::string where = "FlockCore on " + gameObject().path() + ": SpawnRobbers";
     if (!crowdReference) return;
     LevelData* level = levelsBank ? levelsBank->GetCurrentLevelData() : nullptr;
-    LevelSystem* instance = level ? level->levelInstance.get() : nullptr;
+    LevelRoot* instance = level ? level->levelInstance.get() : nullptr;
     if (!instance) {
         engine::Log::Error(where + ": no level is loaded (levelsBank's current level has no instance)");
         return;

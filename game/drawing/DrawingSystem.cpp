@@ -334,13 +334,13 @@ void DrawingSystem::FadeOut(TrailRenderer& stroke) {
     if (!s) return;
     engine::TweenManager& tweens = s->tweens();
     engine::Ref<TrailRenderer> target(&stroke);
-    selectionTrailStartColorTween = tweens.Float(
+    selectionTrailStartColorTween = tweens.FloatTo(
         &stroke, [target] { return target ? target->startColor.a : 0.f; },
         [target](float a) {
             if (target) target->startColor.a = a;
         },
         0.f, kFadeSeconds);
-    selectionTrailEndColorTween = tweens.Float(
+    selectionTrailEndColorTween = tweens.FloatTo(
         &stroke, [target] { return target ? target->endColor.a : 0.f; },
         [target](float a) {
             if (target) target->endColor.a = a;
@@ -413,7 +413,8 @@ void DrawingSystem::FinishDrivingPath() {
     if (!drivingPoints.empty()) {
         SamplePoints(drivingPoints);
         if (groupingBehaviour && crowdReference) {
-            LL_ASSERT(NoRobberTwice(crowdReference->selectedAgents), "a robber listed twice in the selection");
+            LL_ASSERT(NoRobberTwice(crowdReference->selectedAgents),
+                      "a robber listed twice in the selection");
             groupingBehaviour->CreateNewGroup(drivingPoints.back(), kGroupRadius,
                                               crowdReference->selectedAgents, drivingPoints);
         } else

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include "EngineTest.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsContext.h"
@@ -44,7 +45,7 @@ bool IsDark(const unsigned char* p) {
     return p[0] + p[1] + p[2] < 120;
 }
 
-class GameScreenshotTest : public ::testing::Test {
+class GameScreenshotTest : public EngineTest {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("lootloop-game-e2e-" + std::to_string(::getpid()) + "-" +

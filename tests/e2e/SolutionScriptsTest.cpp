@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include "EngineTest.h"
 
 namespace e2e {
 namespace {
@@ -44,7 +45,7 @@ std::string DumpedText(const nlohmann::json& dump, const std::string& path) {
     return "<no " + path + ">";
 }
 
-class SolutionScriptsTest : public ::testing::TestWithParam<std::string> {};
+class SolutionScriptsTest : public EngineTestWithParam<std::string> {};
 
 TEST_P(SolutionScriptsTest, WinsItsLevel) {
     const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");

@@ -1,5 +1,6 @@
 // Analytics lines in the data directory, haptic pulses only while enabled, the data directory.
 #include <nlohmann/json.hpp>
+#include "EngineTest.h"
 #include "DataDirFixture.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Haptics.h"
@@ -10,18 +11,14 @@ namespace {
 using namespace engine;
 
 class AnalyticsTest : public DataDirTest {
-  protected:
-    void SetUp() override {
-        DataDirTest::SetUp();
-        Analytics::ClearSent();
-    }
+protected:
+    void SetUp() override { DataDirTest::SetUp(); }
 };
 
 std::vector<nlohmann::json> Lines(const std::string& text) {
     std::vector<nlohmann::json> out;
     std::stringstream ss(text);
-    for (std::string line; std::getline(ss, line);)
-        out.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(ss, line);) out.push_back(nlohmann::json::parse(line));
     return out;
 }
 
@@ -58,15 +55,11 @@ TEST_F(AnalyticsTest, UnwritableFileIsReportedNotFatal) {
     EXPECT_EQ(Analytics::Sent().size(), 1u);
 }
 
-class HapticsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        Haptics::ClearRecorded();
-        Haptics::enabled = true;
-    }
+class HapticsTest : public EngineTest {
+protected:
+    void SetUp() override { Haptics::enabled = true; }
     void TearDown() override {
         Haptics::SetDevice(nullptr);
-        Haptics::ClearRecorded();
         Haptics::enabled = true;
     }
 };

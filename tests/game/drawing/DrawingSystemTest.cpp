@@ -3,6 +3,7 @@
 // frame by frame through engine::Input as a finger would.
 #include <gtest/gtest.h>
 #include <memory>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -36,15 +37,12 @@ using game::InteractionState;
 constexpr int kGround = 8;
 constexpr int kWalls = 9;
 
-class DrawingSystemTest : public ::testing::Test {
+class DrawingSystemTest : public EngineTest {
 protected:
     void SetUp() override {
         engine::Assets::Get().SetRoot(std::string(LL_SOURCE_DIR) + "/assets");
-        Input::Reset();
         Input::SetScriptedOnly(true);
         engine::Haptics::enabled = true;
-        engine::Haptics::ClearRecorded();
-        engine::Time::Reset();
         scene_ = std::make_unique<engine::Scene>();
         scene_->GetSystem<engine::InputSystem>();
         scene_->GetSystem<engine::PhysicsWorld>();
@@ -74,11 +72,7 @@ protected:
         drawing_->drivingLayerID = kGround;
         d.SetActive(true);
     }
-    void TearDown() override {
-        scene_.reset();
-        Input::SetScriptedOnly(false);
-        Input::Reset();
-    }
+    void TearDown() override { scene_.reset(); }
 
     static engine::TemplateRef Template(const std::string& name) {
         engine::TemplateRef t;
