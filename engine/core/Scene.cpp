@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
@@ -500,6 +501,9 @@ void Scene::RunFixedSteps(float scaledDelta) {
 }
 
 void Scene::Step(float unscaledDelta) {
+    // A frame run from inside a frame would walk the component list it is already walking.
+    LL_ASSERT(!stepping_, "scene step entered from inside a step");
+    stepping_ = true;
     MakeActive();
     ++frames_;
     Time::frameCount = frames_;
@@ -541,6 +545,7 @@ void Scene::Step(float unscaledDelta) {
         components_.resize(w);
     }
     for (int p = 0; p < 3; ++p) CompactActive(p);
+    stepping_ = false;
 }
 
 void Scene::SendApplicationPause(bool paused) {

@@ -109,7 +109,7 @@ public:
     void OnDestroy() override;
 
 private:
-    void ProfiledStep();
+    int ProfiledStep();  // the same step, its phases timed; returns the robbers walking
     void ChooseDetail();
     void BuildPool();
     FlockAgent* CreateAgent(const engine::Vec3* position, const engine::Quat* rotation);
