@@ -11,6 +11,7 @@
 //
 // The loader (engine/assets) reads JSON through these declarations; template instantiation
 // copies fields through them; --dump writes them.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,10 @@ struct OpInfo {
 
 enum class TypeKind { Component, Asset, Record };
 
+// The per-frame passes a component type takes part in (bits), found when the type registers:
+// the scene lists a component for a pass only when its class overrides that callback.
+constexpr uint8_t kPassFixedUpdate = 1, kPassUpdate = 2, kPassLateUpdate = 4, kAllPasses = 7;
+
 struct TypeInfo {
     std::string name;
     TypeKind kind = TypeKind::Component;
@@ -60,9 +65,10 @@ struct TypeInfo {
     std::optional<std::type_index> base;
     bool abstract = false;
     std::function<std::unique_ptr<Object>()> createObject;  // components and assets
-    std::function<std::shared_ptr<void>()> createRecord;    // records
-    std::vector<FieldInfo> fields;                          // own fields only
-    std::vector<OpInfo> ops;                                // own operations only
+    std::function<std::shared_ptr<void>()> createRecord;     // records
+    std::vector<FieldInfo> fields;  // own fields only
+    std::vector<OpInfo> ops;        // own operations only
+    uint8_t passes = kAllPasses;    // components: kPassUpdate ...; unregistered types take all
 
     const TypeInfo* baseInfo() const;
     // Own and inherited, base first.
@@ -107,14 +113,23 @@ namespace engine {
 
 template <class T>
 class TypeBuilder {
+    template <class C>
+    static constexpr uint8_t PassesOf() {
+        using Base = void (Component::*)();
+        return static_cast<uint8_t>((std::is_same_v<decltype(&C::FixedUpdate), Base> ? 0 : kPassFixedUpdate) |
+                                    (std::is_same_v<decltype(&C::Update), Base> ? 0 : kPassUpdate) |
+                                    (std::is_same_v<decltype(&C::LateUpdate), Base> ? 0 : kPassLateUpdate));
+    }
+
 public:
     TypeBuilder(const char* name, void (*body)(TypeBuilder<T>&)) {
         TypeInfo info;
         info.name = name;
         info.type = typeid(T);
-        if constexpr (std::is_base_of_v<Component, T>)
+        if constexpr (std::is_base_of_v<Component, T>) {
             info.kind = TypeKind::Component;
-        else if constexpr (std::is_base_of_v<Object, T>)
+            info.passes = PassesOf<T>();
+        } else if constexpr (std::is_base_of_v<Object, T>)
             info.kind = TypeKind::Asset;
         else
             info.kind = TypeKind::Record;

@@ -59,8 +59,7 @@ void SetStrokeColors(TrailRenderer& stroke, const engine::Color& c) {
 
 // Where the player sees the robber on the floor, flattened.
 Vec3 GroundPointOf(const FlockAgent& agent) {
-    const engine::GameObject* ref = agent.refPoint.get();
-    return Flat(ref ? ref->transform().position() : agent.transform().position());
+    return Flat(agent.ReferencePoint());
 }
 
 // Robbers out of play (pooled for a later level, dead, caught, invincible on their way out)

@@ -215,6 +215,17 @@ TEST_F(DrawingSystemTest, ATapSelectsOnlyTheRobbersWithinHalfAUnit) {
     EXPECT_EQ(drawing_->currentState, InteractionState::ChoosingAction);
 }
 
+TEST_F(DrawingSystemTest, ATapReadsWhereTheRobberStandsOnThatVeryFrame) {
+    // Moved between two frames: its reference point object still holds the last frame's place
+    // when the drawing control, which runs before the robber's own Update, tests the release.
+    FlockAgent* a = AddRobber(0, 0);
+    Frame();
+    Finger(4, 2);
+    a->transform().SetPosition({4.f, 0.f, 2.f});
+    Finger(4, 2, false);
+    EXPECT_TRUE(a->selected);
+}
+
 TEST_F(DrawingSystemTest, ALoopAroundNobodyUnselectsAndStaysInLassoMode) {
     FlockAgent* a = AddRobber(0, 0);
     Frame();
