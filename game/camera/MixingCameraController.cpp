@@ -33,7 +33,7 @@ void MixingCameraController::SetCamera(int index, float time, engine::Ease ease)
             engine::Ref<engine::CameraMixer> ref(mixer);
             tween = scene()
                         ->tweens()
-                        .Float(
+                        .FloatTo(
                             mixer, [ref, i] { return ref ? ref->GetWeight(i) : 0.f; },
                             [ref, i](float w) {
                                 if (ref) ref->SetWeight(i, w);
