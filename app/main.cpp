@@ -29,13 +29,13 @@ int RunCheck(const std::string& assetsDir) {
 
 struct Modes {
     std::string record, replay, solve;
-    bool levelGiven = false;
-    int frames = -1;  // -1: no limit given
+    app::SolveOverrides given;  // what the command line set, against the script's own
+    int frames = -1;            // -1: no limit given
 };
 
 int RunHeadless(const app::GameOptions& options, const Modes& m) {
     if (!m.replay.empty()) return app::RunReplayHeadless(options, m.replay);
-    if (!m.solve.empty()) return app::RunSolveHeadless(options, m.solve, m.levelGiven, m.frames);
+    if (!m.solve.empty()) return app::RunSolveHeadless(options, m.solve, m.given, m.frames);
     std::string error;
     auto session = app::GameSession::Create(options, error);
     if (!session) {
@@ -79,7 +79,10 @@ int RunWindowed(app::GameOptions options, const Modes& m, app::WindowRunOptions 
             std::cerr << "lootloop: " << error << "\n";
             return 1;
         }
-        app::ApplySolveOptions(*script, options, m.levelGiven);
+        if (!app::ApplySolveOptions(*script, options, m.given, error)) {
+            std::cerr << "lootloop: " << error << "\n";
+            return 1;
+        }
     }
     if (player || script) run.useFixedDelta = true;
     run.fixedDelta = options.fixedDelta;
@@ -101,7 +104,8 @@ int RunWindowed(app::GameOptions options, const Modes& m, app::WindowRunOptions 
             runner = std::make_unique<app::SolveRunner>(std::move(*script), *world, options.fixedDelta);
             runner->Attach(*session);
         }
-        if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, err))) return false;
+        if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, err)))
+            return false;
         return true;
     };
     cb.frame = [&](float delta) {
@@ -152,7 +156,8 @@ int main(int argc, char** argv) {
     int level = 0, width = 0, height = 0, atFrame = 1;
     std::string screenshot;
     cli.add_flag("--headless", headless, "run without a window");
-    cli.add_option("--frames", modes.frames, "frames to run (headless default 600; in a window, stop after N)")
+    cli.add_option("--frames", modes.frames,
+                   "frames to run (headless default 600; in a window, stop after N)")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--check", check, "load and validate every asset, print problems, exit non-zero on any");
     cli.add_option("--dump", options.dumpPath, "write a JSON snapshot of the scene at exit");
@@ -161,7 +166,7 @@ int main(int argc, char** argv) {
     cli.add_option("--solve", modes.solve, "play a level's solution script through the input path");
     cli.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
     cli.add_option("--at-frame", atFrame, "frame of the screenshot (from 1)");
-    cli.add_option("--seed", options.seed, "seed of the random generator");
+    auto* seedOpt = cli.add_option("--seed", options.seed, "seed of the random generator");
     cli.add_option("--data-dir", options.dataDir, "folder for settings, analytics and the log");
     auto* levelOpt = cli.add_option("--level", level, "start at this saved level index (-1 = tutorial)");
     cli.add_option("--assets", options.assetsDir, "folder of the authored assets");
@@ -171,8 +176,9 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     if (*levelOpt) {
         options.level = level;
-        modes.levelGiven = true;
+        modes.given.level = true;
     }
+    if (*seedOpt) modes.given.seed = options.seed;
     if (!modes.replay.empty() && !modes.solve.empty()) {
         std::cerr << "lootloop: --replay and --solve cannot be used together\n";
         return 2;

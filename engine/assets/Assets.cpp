@@ -61,7 +61,9 @@ public:
 
     const GameObject* ResolveTemplate(const std::string& name) override {
         const GameObject* t = assets_.Template(name);
-        if (!t) Error("no usable template named \"" + name + "\"");
+        // A template whose own file is broken has its problems listed already; a line at every
+        // user would only point away from them.
+        if (!t && !assets_.HasTemplateFile(name)) Error("no template named \"" + name + "\"");
         return t;
     }
 
@@ -87,7 +89,8 @@ public:
         }
         const TypeInfo* want = typeName.empty() ? expected : Registry::Get().Find(typeName);
         if (!want) {
-            Error(typeName.empty() ? "a component path needs \":Type\"" : "unknown component type \"" + typeName + "\"");
+            Error(typeName.empty() ? "a component path needs \":Type\""
+                                   : "unknown component type \"" + typeName + "\"");
             return nullptr;
         }
         for (auto& c : g->components()) {
@@ -262,10 +265,11 @@ std::unique_ptr<GameObject> Assets::BuildTree(const json& j, const std::string& 
             ctx.Error("expected an object, got " + JsonTypeName(o));
             return nullptr;
         }
-        static const char* known[] = {"name",     "active", "tag",      "layer",    "position", "rotation",
-                                      "scale",    "components", "children", "template", "set",      "comment"};
+        static const char* known[] = {"name",  "active",     "tag",      "layer",    "position", "rotation",
+                                      "scale", "components", "children", "template", "set",      "comment"};
         for (auto it = o.begin(); it != o.end(); ++it)
-            if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; })) {
+            if (std::none_of(std::begin(known), std::end(known),
+                             [&](const char* k) { return it.key() == k; })) {
                 ctx.field = it.key();
                 ctx.Error("unknown key of an object");
             }
@@ -330,7 +334,9 @@ std::unique_ptr<GameObject> Assets::BuildTree(const json& j, const std::string& 
                         ctx.Error("expected an object of fields");
                         continue;
                     }
-                    std::string where = objPath == "." ? myPath : myPath.empty() ? objPath : myPath + "/" + objPath;
+                    std::string where = objPath == "."   ? myPath
+                                        : myPath.empty() ? objPath
+                                                         : myPath + "/" + objPath;
                     ctx.objectPath = (where.empty() ? "." : where) + ":" + typeName;
                     ReadFields(*Registry::Get().Of(*comp), *comp, it.value(), ctx, {});
                 }
@@ -392,7 +398,8 @@ void Assets::IndexFiles() {
         for (auto& p : files) {
             const std::string name = p.stem().string();
             if (into.count(name)) {
-                problems_.push_back(p.string() + ": a file named \"" + name + "\" exists already (" + into[name] + ")");
+                problems_.push_back(p.string() + ": a file named \"" + name + "\" exists already (" +
+                                    into[name] + ")");
                 continue;
             }
             into[name] = p.string();
@@ -460,7 +467,8 @@ bool Assets::LoadDataAssets() {
             fileOf.push_back(p.string());
         }
     }
-    for (size_t i = 0; i < loaded.size(); ++i) ReadAssetFields(*loaded[i].first, loaded[i].second, fileOf[i], problems_);
+    for (size_t i = 0; i < loaded.size(); ++i)
+        ReadAssetFields(*loaded[i].first, loaded[i].second, fileOf[i], problems_);
     for (auto& [a, j] : loaded) a->OnEnable();
     return problems_.size() == before;
 }
@@ -511,6 +519,11 @@ const GameObject* Assets::Template(const std::string& name) {
     return AddTemplateJson(name, j, f->second);
 }
 
+bool Assets::HasTemplateFile(const std::string& name) {
+    IndexFiles();
+    return templateFiles_.count(name) > 0 || templates_.count(name) > 0;
+}
+
 bool Assets::LoadScene(Scene& scene, const std::string& name) {
     LoadDataAssets();
     IndexFiles();
@@ -535,7 +548,9 @@ bool Assets::LoadScene(Scene& scene, const std::string& name) {
     return true;
 }
 
-void Assets::AddValidator(Validator v) { Validators().push_back(std::move(v)); }
+void Assets::AddValidator(Validator v) {
+    Validators().push_back(std::move(v));
+}
 
 std::vector<std::string> Assets::CheckAll() {
     LoadDataAssets();

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/Template.h"
 #include "game/crowd/FlockBehaviour.h"
+#include "game/crowd/LossCause.h"
 #include "game/crowd/NeighbourGrid.h"
 
 namespace game {
@@ -37,12 +39,24 @@ public:
     engine::Ref<engine::GameObject> targetTransform;  // centre for AddAgent
     static constexpr int kDefaultStartingCount = 5;
     int startingCount = kDefaultStartingCount;  // robbers in the pool, >= 0
-    float spawnRadius = 5.f;                    // world units, 0..30
-    float driveFactor = 10.f;                   // multiplier of every desired move, 1..100
-    float maxSpeed = 5.f;                       // longest scaled move, 1..100
-    float neighbourRadius = 1.5f;               // world units, 0..10
-    float avoidanceRadiusMuliplier = 0.5f;      // avoidance distance / neighbourRadius, 0..10
-    engine::SceneEvent onAllRobbersDead;        // raised when the level is failed
+    static constexpr float kDefaultSpawnRadius = 5.f;
+    float spawnRadius = kDefaultSpawnRadius;  // world units, 0..30 (a spawn point may set its own)
+    // A robber spawns only where a ray from above meets one of spawnFloorLayers first, with no
+    // collider of spawnWallLayers within kSpawnClearance; Nothing: anywhere in the area.
+    engine::LayerMask spawnFloorLayers = engine::LayerMask::Nothing();
+    engine::LayerMask spawnWallLayers = engine::LayerMask::Nothing();
+    static constexpr float kSpawnClearance = 0.35f;  // a robber's radius and a little
+    static constexpr int kSpawnTries = 16;           // draws before a robber spawns on the point
+    float driveFactor = 10.f;                        // multiplier of every desired move, 1..100
+    float maxSpeed = 5.f;                            // longest scaled move, 1..100
+    float neighbourRadius = 1.5f;                    // world units, 0..10
+    float avoidanceRadiusMuliplier = 0.5f;           // avoidance distance / neighbourRadius, 0..10
+    engine::SceneEvent onAllRobbersDead;             // raised when the level is failed
+    // The banner of the failing transition, by how the last robber was lost.
+    std::string caughtBanner = "Caught!";
+    std::string laserBanner = "Zapped!";
+    std::string carBanner = "Run over!";
+    std::string lostBanner = "Busted!";  // any other loss
 
     // Derived on creation (and by RecomputeSquares after a change of the settings).
     float squareMaxSpeed = 0.f;
@@ -84,6 +98,8 @@ public:
 
     // The robbers a level needs from the pool: n per spawn point, n = robbersCount / points.
     static int RobbersNeeded(int robbersCount, int spawnPoints);
+    // The fail banner for the way the last robber was lost.
+    const std::string& BannerFor(LossCause cause) const;
 
     void Awake() override;
     void Update() override;
@@ -97,6 +113,10 @@ private:
     void WriteThrough(const FlockAgent& agent);
     int PoolIndexOf(const FlockAgent& agent) const;
     static engine::Vec3 SpawnOffset(float radius);
+    // A spot of the spawn area round `centre` a robber can stand on (the centre itself when
+    // kSpawnTries draws find none).
+    engine::Vec3 SpawnSpot(const engine::Vec3& centre, float radius) const;
+    bool StandsOnFloor(const engine::Vec3& spot) const;
 
     std::vector<FlockAgent*> poolAgents_;  // raw view of crowdReference->agents for this step
     std::vector<engine::Vec3> poolPositions_;

@@ -33,8 +33,7 @@ void LevelSystem::CollectModules() {
     modules.clear();
     // Inactive objects are skipped; a device that hides itself in its own Awake is still found,
     // since the root's Awake runs before its children's.
-    for (LD_Module* m : gameObject().GetComponentsInChildren<LD_Module>(false))
-        modules.emplace_back(m);
+    for (LD_Module* m : gameObject().GetComponentsInChildren<LD_Module>(false)) modules.emplace_back(m);
 }
 
 void LevelSystem::FindEnding() {
@@ -156,6 +155,8 @@ void LevelSystem::Reflect(engine::TypeBuilder<LevelSystem>& t) {
 
 LL_REGISTER_TYPE(LevelSpawnPoint, "LevelSpawnPoint") {
     t.Field("point", &LevelSpawnPoint::point, "object whose world position is the centre of the spawn area");
+    t.Field("radius", &LevelSpawnPoint::radius, "radius of the spawn area; 0: the crowd's spawnRadius")
+        .Range(0, 30);
 }
 
 LL_REGISTER_TYPE(LevelSystem, "LevelSystem") {

@@ -1,5 +1,6 @@
-// Every shipped solution script, played headless by the real binary, wins its level: the win
-// event of that level index reaches analytics.jsonl and the saved index moves one on.
+// Every shipped solution script, played headless by the real binary, wins its room: the win
+// event of the room's place in the catalogue reaches analytics.jsonl and the saved index moves
+// one on.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,16 +22,22 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-class SolutionScriptsTest : public ::testing::TestWithParam<std::string> {};
+struct Shipped {
+    std::string script;
+    int level;  // the room's saved index in the shipped catalogue
+};
+
+class SolutionScriptsTest : public ::testing::TestWithParam<Shipped> {};
 
 TEST_P(SolutionScriptsTest, WinsItsLevel) {
-    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");
-    const int level = nlohmann::json::parse(Slurp(script)).at("level").get<int>();
-    const fs::path dir = fs::temp_directory_path() / ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam());
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam().script + ".json");
+    const int level = GetParam().level;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam().script);
     fs::remove_all(dir);
-    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP + " --headless --solve " +
-                            script.string() + " --data-dir " + (dir / "data").string() + " >" +
-                            (dir.string() + ".log") + " 2>&1";
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
+                            " --headless --solve " + script.string() + " --data-dir " +
+                            (dir / "data").string() + " >" + (dir.string() + ".log") + " 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir.string() + ".log");
     const std::string analytics = Slurp(dir / "data/analytics.jsonl");
@@ -42,7 +49,33 @@ TEST_P(SolutionScriptsTest, WinsItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
-                         ::testing::Values("tutorial", "heist_01", "heist_02", "level_01"));
+                         ::testing::Values(Shipped{"tutorial", -1}, Shipped{"heist_01", 0},
+                                           Shipped{"heist_02", 1}, Shipped{"level_01", 3}),
+                         [](const auto& info) { return info.param.script; });
+
+// The road room is won by timing, not by luck of one seed: its script, with the seed left to the
+// command line, wins on several.
+TEST(RoadRoomScript, WinsOnSeveralSeeds) {
+    auto j = nlohmann::json::parse(Slurp(fs::path(LL_SOURCE_DIR) / "assets/solutions/road_01.json"));
+    j.erase("seed");
+    const fs::path dir = fs::temp_directory_path() / ("lootloop-road-seeds-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "road.json") << j.dump();
+    for (const int seed : {1, 2, 3, 5}) {
+        const fs::path data = dir / ("data" + std::to_string(seed));
+        const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
+                                " --headless --solve " + (dir / "road.json").string() + " --seed " +
+                                std::to_string(seed) + " --data-dir " + data.string() + " >" +
+                                (dir / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "seed " << seed << ": " << Slurp(dir / "out.txt");
+        EXPECT_NE(Slurp(data / "analytics.jsonl").find("\"Level_Win_2\""), std::string::npos)
+            << "seed " << seed;
+    }
+    fs::remove_all(dir);
+}
 
 }  // namespace
 }  // namespace e2e
