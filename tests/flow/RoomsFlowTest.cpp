@@ -5,6 +5,8 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/GraphicsContext.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/platform/Analytics.h"
 #include "flow/FlowFixture.h"
 #include "game/crowd/FlockAgent.h"
@@ -83,6 +85,37 @@ TEST_F(RoomsFlow, RestartGivesTheRoomBackWithinHalfASecond) {
     }
     ASSERT_TRUE(back) << "the room never took a lasso again";
     EXPECT_LE(frames, 30) << "the room came back after " << frames << " frames";
+}
+
+}  // namespace
+}  // namespace flow
+
+namespace flow {
+namespace {
+
+// The HUD keeps to a thin bar across the top: the room label and RETRY never cover the room.
+TEST_F(RoomsFlow, TheHudStaysInsideTheTopBar) {
+    Start(1);
+    if (HasFatalFailure()) return;
+    Frames(2);
+    auto rect = [&](const char* path, engine::Vec2& lo, engine::Vec2& hi) {
+        const engine::GameObject* go = session_->scene().Find(path);
+        ASSERT_TRUE(go) << path;
+        const auto* r = go->GetComponent<engine::RectTransform>();
+        ASSERT_TRUE(r) << path;
+        r->GetScreenRect(lo, hi);
+    };
+    engine::Vec2 barLo, barHi;
+    rect("UI/InGameCanvas/TopBar", barLo, barHi);
+    if (HasFatalFailure()) return;
+    const float height = engine::GraphicsContext::height();
+    EXPECT_NEAR(barHi.y, height, 1.f) << "the bar hangs from the top";
+    EXPECT_LE(barHi.y - barLo.y, 0.08f * height) << "the bar takes more than a thin strip";
+    for (const char* path : {"UI/InGameCanvas/RoomLabel", "UI/InGameCanvas/RestartButton"}) {
+        engine::Vec2 lo, hi;
+        rect(path, lo, hi);
+        EXPECT_GE(lo.y, barLo.y - 0.5f) << path << " reaches below the bar into the room";
+    }
 }
 
 }  // namespace
