@@ -9,6 +9,8 @@
 #include "app/WindowRun.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/GraphicsContext.h"
 #include "engine/render/Texture.h"
 
 namespace {
@@ -170,8 +172,10 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", options.dataDir, "folder for settings, analytics and the log");
     auto* levelOpt = cli.add_option("--level", level, "start at this saved level index (-1 = tutorial)");
     cli.add_option("--assets", options.assetsDir, "folder of the authored assets");
-    cli.add_option("--width", width, "window width in pixels");
-    cli.add_option("--height", height, "window height in pixels");
+    cli.add_option("--width", width, "window (or headless screen) width in pixels")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--height", height, "window (or headless screen) height in pixels")
+        ->check(CLI::NonNegativeNumber);
     cli.add_flag("--gles", gles, "ask for an OpenGL ES 3.0 context");
     CLI11_PARSE(cli, argc, argv);
     if (*levelOpt) {
@@ -185,7 +189,19 @@ int main(int argc, char** argv) {
     }
 
     if (check) return RunCheck(options.assetsDir);
-    if (headless) return RunHeadless(options, modes);
+    if (headless) {
+        // The screen a headless run converts the pointer on: the one asked for, as a window of
+        // that size would, so that a script plays the same with and without a window.
+        if (width > 0 || height > 0) {
+            if (width <= 0 || height <= 0) {
+                std::cerr << "lootloop: --width and --height go together for a headless run\n";
+                return 2;
+            }
+            engine::GraphicsContext::Set(false, false, width, height, 1.f);
+            engine::Input::SetScreenSize(width, height, 1.f);
+        }
+        return RunHeadless(options, modes);
+    }
 
     app::WindowRunOptions run;
     run.window.width = width;

@@ -63,6 +63,7 @@ struct LiveFinger {
     int64_t sdlId = 0;
     int fingerId = 0;
     Vec2 position{0.f};
+    Vec2 downPosition{0.f};  // where it went down: the Began frame reports it there
     Vec2 lastReported{0.f};
     bool reported = false;  // Began has been latched
     bool lifted = false;
@@ -169,7 +170,7 @@ void FingerDown(int64_t sdlId, Vec2 pos) {
     LiveFinger f;
     f.sdlId = sdlId;
     f.fingerId = FreeFingerId(s.fingers);
-    f.position = f.lastReported = pos;
+    f.position = f.downPosition = f.lastReported = pos;
     s.fingers.push_back(f);
 }
 
@@ -216,7 +217,11 @@ InputFrame CollectSdlFrame() {
         t.fingerId = lf.fingerId;
         t.position = lf.position;
         if (!lf.reported) {
+            // A finger that moved (or lifted) before the first latch is still reported down
+            // where it pressed; the move shows on the next frame. A press on a robber followed
+            // at once by a drag must stay a press on that robber.
             t.phase = TouchPhase::Began;
+            t.position = lf.downPosition;
             lf.reported = true;
             // A finger lifted before its Began was seen keeps its lift for the next frame.
         } else if (lf.lifted) {
@@ -226,7 +231,7 @@ InputFrame CollectSdlFrame() {
             t.deltaPosition = lf.position - lf.lastReported;
             t.phase = t.deltaPosition == Vec2{0.f} ? TouchPhase::Stationary : TouchPhase::Moved;
         }
-        lf.lastReported = lf.position;
+        lf.lastReported = t.position;
         f.touches.push_back(t);
     }
     std::erase_if(s.fingers, [&](const LiveFinger& lf) {

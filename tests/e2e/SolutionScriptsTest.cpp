@@ -77,5 +77,57 @@ TEST(RoadRoomScript, WinsOnSeveralSeeds) {
     fs::remove_all(dir);
 }
 
+// One script, two runs of the same screen size: in a window and headless. The crowd must do the
+// same thing to the frame, so the progression events (with their frame numbers) are the same.
+TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions/heist_01.json";
+    const fs::path dir = fs::temp_directory_path() / ("lootloop-both-ways-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const char* display = std::getenv("DISPLAY");
+    const std::string windowEnv = display && *display
+                                      ? "env -u SDL_VIDEODRIVER"
+                                      : "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen";
+    const std::string common = std::string(" ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP + " --solve " +
+                               script.string() + " --width 360 --height 640";
+    const std::string runs[2][2] = {{"window", windowEnv + common},
+                                    {"headless", "env" + common + " --headless"}};
+    std::string events[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path data = dir / runs[i][0];
+        const std::string cmd =
+            runs[i][1] + " --data-dir " + data.string() + " >" + (dir / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << runs[i][0] << ": " << Slurp(dir / "out.txt");
+        events[i] = Slurp(data / "analytics.jsonl");
+    }
+    EXPECT_NE(events[1].find("\"Level_Win_0\""), std::string::npos) << events[1];
+    EXPECT_EQ(events[0], events[1]);
+    fs::remove_all(dir);
+}
+
+// A script's own seed wins over --seed, and says so rather than silently playing another game.
+TEST(SolutionScriptSeed, OverridingTheCommandLineSeedIsWarned) {
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions/heist_01.json";
+    const fs::path dir = fs::temp_directory_path() / ("lootloop-seed-warning-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string base = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
+                             " --headless --solve " + script.string() + " --frames 2 --data-dir " +
+                             (dir / "data").string();
+    for (const auto& [seedArg, warned] :
+         {std::pair<std::string, bool>{" --seed 9", true}, {" --seed 1", false}, {"", false}}) {
+        const int status = std::system((base + seedArg + " >" + dir.string() + ".log 2>&1").c_str());
+        (void)status;  // the run stops after two frames, unfinished: only its words count
+        const std::string out = Slurp(dir.string() + ".log");
+        EXPECT_EQ(out.find("warning: " + script.string() + " plays with its own seed 1, not --seed 9") !=
+                      std::string::npos,
+                  warned)
+            << seedArg << ": " << out;
+    }
+    fs::remove_all(dir);
+    fs::remove(dir.string() + ".log");
+}
+
 }  // namespace
 }  // namespace e2e

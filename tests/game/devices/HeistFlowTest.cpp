@@ -17,6 +17,7 @@
 #include "game/levels/LevelsBank.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/drawing/DrawingSystem.h"
+#include "game/services/MenuCanvas.h"
 #include "game/ui/EndingCanvas.h"
 #include "game/ui/UITransition.h"
 
@@ -137,6 +138,15 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
     for (int i = 0; i < 90; ++i) ASSERT_TRUE(session->Frame(session->options().fixedDelta));
     EXPECT_EQ(Count(Sent(), "Level_Start_1"), 0) << "R reloaded a room under the ending";
     EXPECT_TRUE(ending->IsOpen());
+    // The menu's PLAY from there starts the next room and takes the ending away.
+    auto* menu = session->scene().FindObjectOfType<game::MenuCanvas>();
+    ASSERT_TRUE(menu);
+    menu->Open();
+    menu->PLAY();
+    for (int i = 0; i < 90; ++i) ASSERT_TRUE(session->Frame(session->options().fixedDelta));
+    EXPECT_EQ(Count(Sent(), "Level_Start_1"), 1);
+    EXPECT_FALSE(ending->IsOpen()) << "the ending stays over the next room";
+    EXPECT_TRUE(retry->activeSelf());
 }
 
 TEST_F(HeistFlowTest, SolutionScriptOfTheButtonAndLasersLevelWinsIt) {
