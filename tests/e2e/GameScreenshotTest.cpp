@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -313,6 +314,36 @@ TEST_F(GameScreenshotTest, AFailedRoomShowsItsBannerWhileCovered) {
         }
     EXPECT_GT(white, 300) << "no banner";
     EXPECT_GT(dark, 5000) << "the screen is not covered";
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// In a room, the pause button opens the pause panel (the game stands still), its SETTINGS
+// opens the settings over it, and the sound toggle switches off: grey knob, stored 0.
+TEST_F(GameScreenshotTest, ThePauseButtonLeadsToTheSettingsWhoseSoundToggleSwitchesOff) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/pause_settings_solve.json";
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 260", "settings.png"), 0) << Log();
+    const Image img = Load("settings.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    std::ifstream settings(dir / "data/settings.json");
+    const nlohmann::json stored = nlohmann::json::parse(settings);
+    EXPECT_EQ(stored.value("sound", -1), 0) << stored.dump();
+    EXPECT_EQ(stored.value("haptic", -1), 1) << stored.dump();
+    // The panel (#24304F) fills the middle; the knobs sit at the toggles' right ends.
+    auto near = [](const unsigned char* p, int r, int g, int b) {
+        return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+    };
+    int panel = 0;
+    for (int y = 200; y < 440; ++y)
+        for (int x = 40; x < 320; ++x)
+            if (near(img.At(x, y), 0x24, 0x30, 0x4F)) ++panel;
+    EXPECT_GT(panel, 9000) << "no settings panel";
+    EXPECT_TRUE(near(img.At(262, 387), 0x3F, 0xBF, 0x6F)) << "the haptics knob is not green (on)";
+    EXPECT_TRUE(near(img.At(262, 310), 0x8C, 0x93, 0xA8)) << "the sound knob is not grey (off)";
 }
 
 }  // namespace
