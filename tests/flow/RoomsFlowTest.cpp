@@ -93,7 +93,8 @@ TEST_F(RoomsFlow, RestartGivesTheRoomBackWithinHalfASecond) {
 namespace flow {
 namespace {
 
-// The HUD keeps to a thin bar across the top: the room label and RETRY never cover the room.
+// The HUD keeps to a thin bar across the top: the room label, RETRY and the pause button never
+// cover the room.
 TEST_F(RoomsFlow, TheHudStaysInsideTheTopBar) {
     Start(1);
     if (HasFatalFailure()) return;
@@ -111,7 +112,8 @@ TEST_F(RoomsFlow, TheHudStaysInsideTheTopBar) {
     const float height = engine::GraphicsContext::height();
     EXPECT_NEAR(barHi.y, height, 1.f) << "the bar hangs from the top";
     EXPECT_LE(barHi.y - barLo.y, 0.08f * height) << "the bar takes more than a thin strip";
-    for (const char* path : {"UI/InGameCanvas/RoomLabel", "UI/InGameCanvas/RestartButton"}) {
+    for (const char* path :
+         {"UI/InGameCanvas/RoomLabel", "UI/InGameCanvas/RestartButton", "UI/InGameCanvas/PauseButton"}) {
         engine::Vec2 lo, hi;
         rect(path, lo, hi);
         EXPECT_GE(lo.y, barLo.y - 0.5f) << path << " reaches below the bar into the room";
