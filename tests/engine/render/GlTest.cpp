@@ -231,19 +231,19 @@ TEST_P(GlTest, GlowsOfOneMaterialKeepTheirTextureAcrossOtherDraws) {
         g.transform().SetEulerAngles({90, 0, 0});
         auto* sprite = g.AddComponent<SpriteRenderer>();
         sprite->sprite = "SoftCircle";
-        sprite->size = {3, 3};
+        sprite->size = {2, 2};
         sprite->color = Color{1, 0.8f, 0.2f, 1};
     };
-    glow("FarGlow", {-3, 0.1f, 0});
+    glow("FarGlow", {-1.6f, 0.1f, 0});
     Material& cone = MakeMaterial("Transparent", 3000, Color{0, 0, 1, 0.5f});
     MakeMesh("FlatQuad", {0, 0.2f, -3}, {&cone});
-    glow("NearGlow", {3, 0.3f, 0});
+    glow("NearGlow", {1.6f, 0.3f, 0});
     const RgbaImage img = Frame("glows");
-    for (const float x : {-3.f, 3.f}) {
+    for (const float x : {-1.6f, 1.6f}) {
         const Rgb centre = PixelOf(img, cam, {x, 0, 0});
         EXPECT_GT(centre.r, 150) << x << " " << Str(centre);
         // The quad's corner lies outside the soft circle: dark.
-        const Rgb corner = PixelOf(img, cam, {x + 1.4f, 0, 1.4f});
+        const Rgb corner = PixelOf(img, cam, {x + 0.85f, 0, 0.85f});
         EXPECT_LT(corner.r, 40) << x << ": the glow draws as a square " << Str(corner);
     }
 }

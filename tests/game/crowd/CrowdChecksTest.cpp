@@ -2,6 +2,7 @@
 // level that would spawn nobody, naming the level and the numbers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,7 @@ bool Reported(const std::vector<std::string>& problems, const std::string& text)
 class CrowdChecksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / "lootloop_crowd_checks";
+        root = fs::temp_directory_path() / ("lootloop_crowd_checks_" + std::to_string(::getpid()));
         fs::remove_all(root);
         Write(root / "levels/three_points.json", R"({"name": "Three", "components": [{"type": "LevelSystem",
             "spawnPoints": [{"point": "A"}, {"point": "B"}, {"point": "C"}]}],

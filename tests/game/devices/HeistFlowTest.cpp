@@ -2,6 +2,7 @@
 // GameSession, their solution scripts fed through the same runner and input path as
 // `lootloop --solve`. Only the catalogue is the test's own: it holds the two heist levels, at
 // saved indices 0 and 1.
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,7 +32,8 @@ protected:
     void SetUp() override {
         dataDir = fs::temp_directory_path() /
                   ("lootloop_heist_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                   std::to_string(::getpid()));
         fs::remove_all(dataDir);
         engine::Analytics::ClearSent();
         engine::Input::Reset();
