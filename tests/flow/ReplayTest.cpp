@@ -1,5 +1,6 @@
 // Replay files: what is written and read back, what is refused, and a session recorded and
 // played again reading the pointer exactly as it did.
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,8 @@ protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("lootloop_replay_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "assets" / "scenes");
         fs::create_directories(dir_ / "assets" / "data");

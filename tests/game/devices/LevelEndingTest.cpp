@@ -1,6 +1,7 @@
 // The level's ending across the level, the devices and the crowd: the key started a second
 // after the level, the crowd sent invincible to the front of the safe door, and the end room's
 // walk, dance and win. The level is a JSON template copied by a real LevelManager.
+#include <unistd.h>
 #include <filesystem>
 #include "DevicesFixture.h"
 #include "engine/assets/Assets.h"
@@ -62,7 +63,8 @@ protected:
         DevicesTest::SetUp();
         dataDir = std::filesystem::temp_directory_path() /
                   ("lootloop_devices_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                   std::to_string(::getpid()));
         std::filesystem::remove_all(dataDir);
         ASSERT_TRUE(engine::Platform::SetDataDir(dataDir.string()));
         engine::Prefs::Load();
