@@ -1,11 +1,13 @@
 #include "engine/assets/Assets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 #include "engine/core/Component.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -22,19 +24,18 @@ std::vector<Assets::Validator>& Validators() {
 }  // namespace
 
 json ReadJsonFile(const std::string& path, std::vector<std::string>& problems) {
-    std::ifstream in(path);
-    if (!in) {
-        problems.push_back(path + ": cannot open file");
+    std::string error;
+    const std::optional<std::string> text = ReadTextFile(path, error);
+    if (!text) {
+        problems.push_back(error);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        problems.push_back(path + ": invalid JSON: " + e.what());
+    json j;
+    if (!ParseJson(*text, j, error)) {
+        problems.push_back(path + ": " + error);
         return nullptr;
     }
+    return j;
 }
 
 // Resolution while one file is read: assets by name, templates by file name, and objects by
@@ -193,13 +194,28 @@ Component* ReadComponent(GameObject& go, const json& c, LoadContext& ctx) {
     return comp;
 }
 
+// Levels are tens of metres across; a position beyond this is a typo or damage, and would make
+// the navigation mesh and the physics broad phase span it.
+constexpr float kWorldExtent = 10000.f;
+
+bool InsideWorld(const Vec3& p, LoadContext& ctx) {
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(p[i]) <= kWorldExtent)) {
+            ctx.Error(fmt::format("{} is outside the world ({}..{})", p[i], -kWorldExtent, kWorldExtent));
+            return false;
+        }
+    return true;
+}
+
 void ReadTransform(GameObject& go, const json& j, LoadContext& ctx) {
     Transform& t = go.transform();
     Vec3 p = t.localPosition(), s = t.localScale();
     Quat r = t.localRotation();
     if (j.contains("position")) {
         ctx.field = "position";
-        FieldCodec<Vec3>::Read(p, j["position"], ctx);
+        Vec3 authored = p;
+        FieldCodec<Vec3>::Read(authored, j["position"], ctx);
+        if (InsideWorld(authored, ctx)) p = authored;
     }
     if (j.contains("rotation")) {
         ctx.field = "rotation";
@@ -207,9 +223,13 @@ void ReadTransform(GameObject& go, const json& j, LoadContext& ctx) {
     }
     if (j.contains("scale")) {
         ctx.field = "scale";
-        if (j["scale"].is_number())
-            s = Vec3{j["scale"].get<float>()};
-        else
+        if (j["scale"].is_number()) {
+            const double d = j["scale"].get<double>();
+            if (FitsFloat(d))
+                s = Vec3{static_cast<float>(d)};
+            else
+                ctx.Error(fmt::format("{} is beyond the range of a float", d));
+        } else
             FieldCodec<Vec3>::Read(s, j["scale"], ctx);
     }
     ctx.field.clear();
@@ -247,7 +267,7 @@ void ReadHeader(GameObject& go, const json& j, LoadContext& ctx) {
         else if (l.is_string() && Layers::NameToLayer(l.get<std::string>()) >= 0)
             go.SetLayer(Layers::NameToLayer(l.get<std::string>()));
         else
-            ctx.Error("unknown layer " + l.dump());
+            ctx.Error("unknown layer " + ShortDump(l));
     }
     ctx.field.clear();
 }

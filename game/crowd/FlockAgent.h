@@ -84,6 +84,8 @@ public:
     static constexpr float kOutlinePulse = 0.5f;  // seconds from the least to the full width
     // The pulse's low point: a selected robber reads as selected at every moment.
     static constexpr float kOutlineLeastWidth = 0.12f;
+    // The outline writes no depth: drawn just before the body it shows around it; drawn first
+    // of all (queue 0, as the outline material starts) the floor covers it.
     static constexpr int kSelectedBodyQueue = 3010;
     static constexpr int kSelectedOutlineQueue = 3009;
     static constexpr int kBodyQueue = 3008;

@@ -19,9 +19,8 @@ using engine::Input;
 
 void FlowTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id too: other checkouts of the game run the same tests on this machine at once.
-    dataDir_ = fs::temp_directory_path() / ("lootloop_flow_" + std::string(info->test_suite_name()) + "_" +
-                                            info->name() + "_" + std::to_string(::getpid()));
+    dataDir_ = fs::temp_directory_path() / ("lootloop_flow_" + std::to_string(::getpid()) + "_" +
+                                            std::string(info->test_suite_name()) + "_" + info->name());
     fs::remove_all(dataDir_);
     Input::Reset();
     engine::Haptics::ClearRecorded();

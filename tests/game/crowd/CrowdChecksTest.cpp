@@ -1,5 +1,6 @@
 // `lootloop --check` reports a level that needs more robbers than the crowd's pool holds, and a
 // level that would spawn nobody, naming the level and the numbers.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>

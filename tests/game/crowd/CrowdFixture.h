@@ -40,9 +40,8 @@ protected:
         engine::Time::Reset();
         engine::Random::InitState(1);
         const auto dir = std::filesystem::temp_directory_path() /
-                         ("lootloop_crowd_" +
-                          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                          std::to_string(::getpid()));
+                         ("lootloop_crowd_" + std::to_string(::getpid()) + "_" +
+                          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         engine::Platform::SetDataDir(dir.string());
         engine::Prefs::Load();

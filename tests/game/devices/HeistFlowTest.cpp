@@ -21,6 +21,8 @@
 #include "game/services/MenuCanvas.h"
 #include "game/ui/EndingCanvas.h"
 #include "game/ui/UITransition.h"
+#include "game/money/LevelReward.h"
+#include "game/money/MoneyFeedBack.h"
 
 namespace {
 
@@ -31,9 +33,8 @@ class HeistFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dataDir = fs::temp_directory_path() /
-                  ("lootloop_heist_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                   std::to_string(::getpid()));
+                  ("lootloop_heist_" + std::to_string(::getpid()) + "_" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dataDir);
         engine::Analytics::ClearSent();
         engine::Input::Reset();
@@ -119,6 +120,14 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
     EXPECT_EQ(Count(sent, "Level_Fail_0"), 0);
     EXPECT_NE(AnalyticsFile().find("\"Level_Win_0\""), std::string::npos);
     EXPECT_EQ(engine::Prefs::GetInt("CurrentLevelID"), 1);
+    // The room's reward, paid once, shown over the vault door and kept in the settings.
+    auto* manager = session->scene().FindObjectOfType<game::LevelManager>();
+    const game::LevelReward* reward = game::LevelReward::InLevel(manager->lastLevelData);
+    ASSERT_NE(reward, nullptr) << "the end room pays the win";
+    EXPECT_TRUE(reward->rewarded);
+    EXPECT_EQ(reward->paid, 150);
+    EXPECT_EQ(engine::Prefs::GetInt("Money", -1), 150);
+    EXPECT_EQ(reward->feedback->cashGainTexts[0]->text, "150");
 
     // The ending: its title names the cleared room, the drawn strokes are gone, RETRY is hidden
     // under it, and R does nothing while it shows (the saved index already names the next room).
