@@ -172,8 +172,8 @@ namespace {
 // walls), the cops and the traffic show, and the cop has seen the robbers.
 TEST_F(GameScreenshotTest, TheRoadRoomShowsConesCopsAndTraffic) {
     const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/road_caught_solve.json";
-    ASSERT_EQ(Run("--solve " + script + " --at-frame 800 --dump " + (dir / "road.json").string(), "road.png"),
-              0)
+    ASSERT_EQ(
+        Run("--solve " + script + " --at-frame 1100 --dump " + (dir / "road.json").string(), "road.png"), 0)
         << Log();
     const Image img = Load("road.png");
     ASSERT_EQ(img.w, kWidth) << Log();

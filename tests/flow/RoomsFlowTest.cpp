@@ -112,8 +112,8 @@ TEST_F(RoomsFlow, TheHudStaysInsideTheTopBar) {
     const float height = engine::GraphicsContext::height();
     EXPECT_NEAR(barHi.y, height, 1.f) << "the bar hangs from the top";
     EXPECT_LE(barHi.y - barLo.y, 0.08f * height) << "the bar takes more than a thin strip";
-    for (const char* path :
-         {"UI/InGameCanvas/RoomLabel", "UI/InGameCanvas/RestartButton", "UI/InGameCanvas/PauseButton"}) {
+    for (const char* path : {"UI/InGameCanvas/RoomLabel", "UI/InGameCanvas/RestartButton",
+                             "UI/InGameCanvas/PauseButton", "UI/InGameCanvas/MoneyLabel"}) {
         engine::Vec2 lo, hi;
         rect(path, lo, hi);
         EXPECT_GE(lo.y, barLo.y - 0.5f) << path << " reaches below the bar into the room";
