@@ -121,9 +121,10 @@ TEST_F(GameScreenshotTest, MidDragShowsTheStrokeAndTheSelectedRobbersOutlines) {
     const int orange = CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange);
     const int dark = CountNear(img, {0, 0.6f, -8}, 40, IsDark);
     EXPECT_GT(orange, 1300) << "no robbers where the drag began";  // measured about 1,600
-    // Measured about 1,240 dark pixels with the pulse at this frame; about 350 when the
-    // pulse's width never reaches the outline (it stays at the material's thin rim).
-    EXPECT_GT(dark, 1000) << "the selected robbers show no pulsing outline";
+    // Measured about 1,000 to 1,240 dark pixels with the pulse at this frame (the crowd spawns
+    // closer together now); about 350 when the pulse's width never reaches the outline (it stays
+    // at the material's thin rim).
+    EXPECT_GT(dark, 800) << "the selected robbers show no pulsing outline";
 }
 
 TEST_F(GameScreenshotTest, AtTheEndTheCrowdStandsWhereThePathEnded) {
