@@ -17,7 +17,10 @@ class ReplaySource : public InputSource {
 public:
     ReplaySource(Replay replay, std::string path) : player_(std::move(replay)), path_(std::move(path)) {}
 
-    void Configure(GameOptions& options) const override { player_.ApplyTo(options); }
+    bool Configure(GameOptions& options, std::string&) const override {
+        player_.ApplyTo(options);
+        return true;
+    }
     void UseHeadlessScreen() const override { player_.UseRecordedScreen(); }
     void Attach(GameSession& session) override { player_.Attach(session); }
     float NextDelta(float fallback) const override {
@@ -39,10 +42,12 @@ private:
 
 class SolveSource : public InputSource {
 public:
-    SolveSource(SolveScript script, std::string path, bool levelGiven)
-        : script_(std::move(script)), path_(std::move(path)), levelGiven_(levelGiven) {}
+    SolveSource(SolveScript script, std::string path, SolveOverrides given)
+        : script_(std::move(script)), path_(std::move(path)), given_(given) {}
 
-    void Configure(GameOptions& options) const override { ApplySolveOptions(*script_, options, levelGiven_); }
+    bool Configure(GameOptions& options, std::string& error) const override {
+        return ApplySolveOptions(*script_, options, given_, error);
+    }
     void Attach(GameSession& session) override {
         world_ = MakeSceneSolveWorld();
         runner_ = std::make_unique<SolveRunner>(std::move(*script_), *world_, session.options().fixedDelta);
@@ -67,7 +72,7 @@ private:
     std::unique_ptr<SolveWorld> world_;
     std::unique_ptr<SolveRunner> runner_;
     std::string path_;
-    bool levelGiven_;
+    SolveOverrides given_;
 };
 
 void PrintProblem(const std::string& message) {
@@ -82,11 +87,11 @@ std::unique_ptr<InputSource> LoadReplaySource(const std::string& path, std::stri
     return std::make_unique<ReplaySource>(std::move(*replay), path);
 }
 
-std::unique_ptr<InputSource> LoadSolveSource(const std::string& path, bool levelGivenOnCommandLine,
+std::unique_ptr<InputSource> LoadSolveSource(const std::string& path, const SolveOverrides& given,
                                              std::string& error) {
     auto script = SolveScript::Load(path, error);
     if (!script) return nullptr;
-    return std::make_unique<SolveSource>(std::move(*script), path, levelGivenOnCommandLine);
+    return std::make_unique<SolveSource>(std::move(*script), path, given);
 }
 
 // ---- The session's life: start, frames, stop ----
@@ -137,11 +142,14 @@ bool SessionDriver::Stop() {
 
 int SessionDriver::RunHeadless() {
     InputSource* source = plan_.source.get();
+    std::string error;
     if (source) {
-        source->Configure(plan_.options);
+        if (!source->Configure(plan_.options, error)) {
+            PrintProblem(error);
+            return 1;
+        }
         source->UseHeadlessScreen();
     }
-    std::string error;
     if (!Start(error)) {
         PrintProblem(error);
         return 1;

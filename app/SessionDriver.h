@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include "app/GameSession.h"
+#include "app/Solve.h"
 #include "app/WindowRun.h"
 
 namespace app {
@@ -16,8 +17,9 @@ class ReplayRecorder;
 class InputSource {
 public:
     virtual ~InputSource() = default;
-    // What the source fixes before the session exists (seed, level, scene).
-    virtual void Configure(GameOptions&) const {}
+    // What the source fixes before the session exists (seed, level, scene); false (with
+    // `error`) when it cannot (a script whose room the catalogue does not hold).
+    virtual bool Configure(GameOptions&, std::string& /*error*/) const { return true; }
     // Without a window nothing sizes the screen: the source may (a replay's recorded size).
     virtual void UseHeadlessScreen() const {}
     // Hooks the source into the session's frames (it feeds the input path from then on).
@@ -39,7 +41,7 @@ public:
 
 // --replay FILE and --solve FILE; null (with `error`) when the file cannot be read.
 std::unique_ptr<InputSource> LoadReplaySource(const std::string& path, std::string& error);
-std::unique_ptr<InputSource> LoadSolveSource(const std::string& path, bool levelGivenOnCommandLine,
+std::unique_ptr<InputSource> LoadSolveSource(const std::string& path, const SolveOverrides& given,
                                              std::string& error);
 
 struct SessionPlan {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include "engine/assets/Assets.h"
 #include "engine/core/ContentError.h"
@@ -20,6 +21,8 @@
 #include "game/crowd/CrowdRuntimeReference.h"
 #include "game/crowd/FlockAgent.h"
 #include "game/drawing/DrawingSystem.h"
+#include "game/levels/LevelData.h"
+#include "game/levels/LevelsBank.h"
 
 namespace app {
 
@@ -282,13 +285,16 @@ std::optional<SolveScript> SolveScript::Parse(const json& j, const std::string& 
         }
     }
     if (j.contains("level")) {
-        if (!j["level"].is_number_integer() || j["level"].get<int64_t>() < -1 ||
-            j["level"].get<int64_t>() > 100000) {
+        // Named, not numbered: a room inserted into the catalogue must not shift every script.
+        const json& v = j["level"];
+        std::string name = v.is_string() ? v.get<std::string>() : std::string();
+        if (!name.empty() && name.front() == '@') name.erase(0, 1);
+        if (name.empty()) {
             error = engine::ContentErrorText(file, "", "level",
-                                             "expected a saved level index (-1 for the tutorial)");
+                                             "the name of a level data asset such as \"@Heist01\"");
             return std::nullopt;
         }
-        script.level = j["level"].get<int>();
+        script.level = name;
     }
     if (j.contains("seed")) {
         if (!j["seed"].is_number_unsigned() || j["seed"].get<uint64_t>() > UINT32_MAX) {
@@ -352,9 +358,29 @@ std::vector<std::string> CheckSolutionScripts(const std::string& dir) {
     for (auto& e : fs::recursive_directory_iterator(dir, ec))
         if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
+    std::set<std::string> solved;
     for (auto& f : files) {
         std::string error;
-        if (!SolveScript::Load(f.string(), error)) problems.push_back(error);
+        const auto script = SolveScript::Load(f.string(), error);
+        if (!script)
+            problems.push_back(error);
+        else if (script->level && !ResolveSolveLevel(*script, error))
+            problems.push_back(error);
+        else if (script->level)
+            solved.insert(*script->level);
+    }
+    // Every room a player can reach has a script that proves it can be won.
+    for (const game::LevelsBank* bank : engine::Assets::Get().All<game::LevelsBank>()) {
+        auto need = [&](const game::LevelData* level, const std::string& field) {
+            if (level && !solved.count(level->name()))
+                problems.push_back("@" + bank->name() + ": " + field + ": \"@" + level->name() +
+                                   "\" has no solution script in " + dir);
+        };
+        need(bank->tutoLevel, "tutoLevel");
+        for (size_t c = 0; c < bank->chapters.size(); ++c)
+            for (size_t l = 0; l < bank->chapters[c].subLevels.size(); ++l)
+                need(bank->chapters[c].subLevels[l],
+                     "chapters[" + std::to_string(c) + "].subLevels[" + std::to_string(l) + "]");
     }
     return problems;
 }
@@ -610,9 +636,40 @@ void SolveRunner::Attach(GameSession& session) {
     };
 }
 
-void ApplySolveOptions(const SolveScript& script, GameOptions& options, bool levelGivenOnCommandLine) {
-    if (script.seed) options.seed = *script.seed;
-    if (script.level && !levelGivenOnCommandLine) options.level = script.level;
+std::optional<int> ResolveSolveLevel(const SolveScript& script, std::string& error) {
+    if (!script.level) return std::nullopt;
+    const engine::Assets& assets = engine::Assets::Get();
+    const auto* data = assets.Get<game::LevelData>(*script.level);
+    if (!data) {
+        error = script.file + ": level: no level data asset named \"@" + *script.level + "\"";
+        return std::nullopt;
+    }
+    for (const game::LevelsBank* bank : assets.All<game::LevelsBank>())
+        if (const int index = bank->IndexOf(data); index != game::LevelsBank::kNotCatalogued) return index;
+    error = script.file + ": level: \"@" + *script.level + "\" is not in the level catalogue";
+    return std::nullopt;
+}
+
+bool ApplySolveOptions(const SolveScript& script, GameOptions& options, const SolveOverrides& given,
+                       std::string& error) {
+    if (script.seed) {
+        if (given.seed && *given.seed != *script.seed)
+            std::cerr << "lootloop: warning: " << script.file << " plays with its own seed " << *script.seed
+                      << ", not --seed " << *given.seed << "\n";
+        options.seed = *script.seed;
+    }
+    if (!script.level || given.level) return true;
+    engine::Assets& assets = engine::Assets::Get();
+    if (assets.root() != options.assetsDir) assets.SetRoot(options.assetsDir);
+    if (!assets.LoadDataAssets()) {
+        error = "the data assets have problems:";
+        for (auto& p : assets.problems()) error += "\n  " + p;
+        return false;
+    }
+    const auto index = ResolveSolveLevel(script, error);
+    if (!index) return false;
+    options.level = *index;
+    return true;
 }
 
 }  // namespace app

@@ -5,8 +5,8 @@
 // through the same input path as a finger on the screen, headless or in the window.
 //
 //   {
-//     "level": 0,                   saved level index to start at (optional; --level wins)
-//     "seed": 1,                    optional
+//     "level": "@Heist01",          the room, by its level data asset (optional; --level wins)
+//     "seed": 1,                    optional; wins over --seed (with a warning)
 //     "speed": 8,                   pointer speed over the floor in units per second (optional)
 //     "steps": [
 //       {"waitUntil": "settled"},                      wait for a condition (below)
@@ -19,7 +19,9 @@
 //                                                     (x, z), then drag through the points
 //       {"drag": [[1, 1], [4, 1]]},                   press at the first point, drag through the rest
 //       {"tap": [1, 2]}, {"tapRobber": [1, 2]},       press and release at a point / on a robber
-//       {"tapScreen": [0.5, 0.1]},                    a tap in screen fractions (0..1, bottom left)
+//       {"tapScreen": [0.5, 0.1]},                    a tap in screen fractions: u from the left edge,
+//                                                     v from the BOTTOM edge (0..1; [0.5, 0.1] is
+//                                                     near the bottom middle)
 //       {"wait": 2},                                  seconds of game time
 //       {"waitUntil": "won", "timeout": 60}
 //     ]
@@ -62,7 +64,7 @@ struct SolveStep {
 const char* ConditionName(SolveStep::Condition c);
 
 struct SolveScript {
-    std::optional<int> level;
+    std::optional<std::string> level;  // name of the room's LevelData asset (no "@")
     std::optional<uint32_t> seed;
     float speed = 8.f;
     std::vector<SolveStep> steps;
@@ -79,7 +81,8 @@ struct SolveScript {
     static constexpr size_t kMaxScriptBytes = 4u << 20;
 };
 
-// Every script under `dir` (assets/solutions), for `lootloop --check`: one problem per bad file.
+// Every script under `dir` (assets/solutions), for `lootloop --check`: one problem per bad file
+// or per room that is not in the catalogue. The data assets must be loaded.
 std::vector<std::string> CheckSolutionScripts(const std::string& dir);
 
 // ---- What the runner needs of the game ----
@@ -169,7 +172,21 @@ private:
     int consumed_[6] = {};
 };
 
-// Seed and level of the script into the options (the command line's --level wins).
-void ApplySolveOptions(const SolveScript& script, GameOptions& options, bool levelGivenOnCommandLine);
+// What the command line set itself.
+struct SolveOverrides {
+    std::optional<uint32_t> seed;
+    bool level = false;
+};
+
+// The saved level index of the script's room, looked up in the loaded catalogue; null with
+// `error` set when the script names no room that the catalogue holds (also null, with no error,
+// when it names none).
+std::optional<int> ResolveSolveLevel(const SolveScript& script, std::string& error);
+
+// Seed and room of the script into the options: --level wins over the script's room, the
+// script's seed over --seed (said on stderr). Loads the data assets to find the room; false with
+// `error` set when it cannot be found.
+bool ApplySolveOptions(const SolveScript& script, GameOptions& options, const SolveOverrides& given,
+                       std::string& error);
 
 }  // namespace app

@@ -107,7 +107,11 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
 // driver need no window code).
 int SessionDriver::RunWindowed(WindowRunOptions run) {
     if (plan_.source) {
-        plan_.source->Configure(plan_.options);
+        std::string error;
+        if (!plan_.source->Configure(plan_.options, error)) {
+            std::cerr << "lootloop: " << error << "\n";
+            return 1;
+        }
         run.useFixedDelta = true;  // a replay or a script is a function of its inputs
     }
     run.fixedDelta = plan_.options.fixedDelta;

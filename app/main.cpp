@@ -7,6 +7,8 @@
 #include "app/Solve.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/GraphicsContext.h"
 #include "game/levels/LevelsBank.h"
 
 namespace {
@@ -53,8 +55,8 @@ int RunCheck(const std::string& assetsDir) {
 
 struct Modes {
     std::string record, replay, solve;
-    bool levelGiven = false;
-    int frames = -1;  // -1: no limit given
+    app::SolveOverrides given;  // what the command line set, against the script's own
+    int frames = -1;            // -1: no limit given
 };
 
 // Combinations that would do something other than what was asked; empty when all is well.
@@ -97,18 +99,21 @@ int main(int argc, char** argv) {
     cli.add_option("--solve", modes.solve, "play a level's solution script through the input path");
     cli.add_option("--screenshot", screenshot, "write a PNG of frame --at-frame and exit");
     cli.add_option("--at-frame", atFrame, "frame of the screenshot (from 1)");
-    cli.add_option("--seed", options.seed, "seed of the random generator");
+    auto* seedOpt = cli.add_option("--seed", options.seed, "seed of the random generator");
     cli.add_option("--data-dir", options.dataDir, "folder for settings, analytics and the log");
     auto* levelOpt = cli.add_option("--level", level, "start at this saved level index (-1 = tutorial)");
     cli.add_option("--assets", options.assetsDir, "folder of the authored assets");
-    cli.add_option("--width", width, "window width in pixels");
-    cli.add_option("--height", height, "window height in pixels");
+    cli.add_option("--width", width, "window (or headless screen) width in pixels")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--height", height, "window (or headless screen) height in pixels")
+        ->check(CLI::NonNegativeNumber);
     cli.add_flag("--gles", gles, "ask for an OpenGL ES 3.0 context");
     CLI11_PARSE(cli, argc, argv);
     if (*levelOpt) {
         options.level = level;
-        modes.levelGiven = true;
+        modes.given.level = true;
     }
+    if (*seedOpt) modes.given.seed = options.seed;
     if (!modes.replay.empty() && !modes.solve.empty()) {
         std::cerr << "lootloop: --replay and --solve cannot be used together\n";
         return 2;
@@ -129,7 +134,7 @@ int main(int argc, char** argv) {
     app::SessionPlan plan;
     std::string error;
     if (!modes.replay.empty()) plan.source = app::LoadReplaySource(modes.replay, error);
-    if (!modes.solve.empty()) plan.source = app::LoadSolveSource(modes.solve, modes.levelGiven, error);
+    if (!modes.solve.empty()) plan.source = app::LoadSolveSource(modes.solve, modes.given, error);
     if ((!modes.replay.empty() || !modes.solve.empty()) && !plan.source) {
         std::cerr << "lootloop: " << error << "\n";
         return 1;
@@ -138,7 +143,19 @@ int main(int argc, char** argv) {
     plan.recordPath = modes.record;
     plan.frames = modes.frames;
     app::SessionDriver driver(std::move(plan));
-    if (headless) return driver.RunHeadless();
+    if (headless) {
+        // The screen a headless run converts the pointer on: the one asked for, as a window of
+        // that size would, so that a script plays the same with and without a window.
+        if (width > 0 || height > 0) {
+            if (width <= 0 || height <= 0) {
+                std::cerr << "lootloop: --width and --height go together for a headless run\n";
+                return 2;
+            }
+            engine::GraphicsContext::Set(false, false, width, height, 1.f);
+            engine::Input::SetScreenSize(width, height, 1.f);
+        }
+        return driver.RunHeadless();
+    }
 
     app::WindowRunOptions run;
     run.window.width = width;

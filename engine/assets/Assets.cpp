@@ -63,7 +63,9 @@ public:
 
     const GameObject* ResolveTemplate(const std::string& name) override {
         const GameObject* t = assets_.Template(name);
-        if (!t) Error("no usable template named \"" + name + "\"");
+        // A template whose own file is broken has its problems listed already; a line at every
+        // user would only point away from them.
+        if (!t && !assets_.HasTemplateFile(name)) Error("no template named \"" + name + "\"");
         return t;
     }
 
@@ -560,6 +562,11 @@ const GameObject* Assets::Template(const std::string& name) {
         return nullptr;
     }
     return AddTemplateJson(name, j, f->second);
+}
+
+bool Assets::HasTemplateFile(const std::string& name) {
+    IndexFiles();
+    return templateFiles_.count(name) > 0 || templates_.count(name) > 0;
 }
 
 bool Assets::LoadScene(Scene& scene, const std::string& name) {

@@ -45,6 +45,8 @@ public:
     // A template prototype by file name (without .json), loaded on first use; null (with
     // problems recorded) when missing or broken.
     const GameObject* Template(const std::string& name);
+    // Whether a template file of that name exists (loadable or not).
+    bool HasTemplateFile(const std::string& name);
     // Builds the scene file's objects into `scene` (Awake/OnEnable run); false on problems.
     bool LoadScene(Scene& scene, const std::string& name);
 
@@ -59,7 +61,8 @@ public:
 
     // Tests: add a data asset or a template from JSON text, as if read from `file`.
     DataAsset* AddAssetJson(const json& j, const std::string& file = "<test>");
-    const GameObject* AddTemplateJson(const std::string& name, const json& j, const std::string& file = "<test>");
+    const GameObject* AddTemplateJson(const std::string& name, const json& j,
+                                      const std::string& file = "<test>");
     // Forget every asset and template (tests).
     void Reset();
 
@@ -72,9 +75,11 @@ private:
     };
     friend class FileLoadContext;
     void IndexFiles();
-    std::unique_ptr<GameObject> BuildTree(const json& j, const std::string& file, std::vector<std::string>& problems);
+    std::unique_ptr<GameObject> BuildTree(const json& j, const std::string& file,
+                                          std::vector<std::string>& problems);
     DataAsset* CreateAsset(const json& j, const std::string& file, std::vector<std::string>& problems);
-    void ReadAssetFields(DataAsset& a, const json& j, const std::string& file, std::vector<std::string>& problems);
+    void ReadAssetFields(DataAsset& a, const json& j, const std::string& file,
+                         std::vector<std::string>& problems);
 
     std::string root_ = "assets";
     bool indexed_ = false;

@@ -54,6 +54,7 @@ struct LiveFinger {
     int64_t sdlId = 0;
     int fingerId = 0;
     Vec2 position{0.f};
+    Vec2 downPosition{0.f};  // where it went down: the Began frame reports it there
     Vec2 lastReported{0.f};
     bool reported = false;  // Began has been latched
     bool lifted = false;

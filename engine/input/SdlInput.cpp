@@ -70,7 +70,7 @@ void FingerDown(int64_t sdlId, Vec2 pos) {
     LiveFinger f;
     f.sdlId = sdlId;
     f.fingerId = FreeFingerId(s.fingers);
-    f.position = f.lastReported = pos;
+    f.position = f.downPosition = f.lastReported = pos;
     s.fingers.push_back(f);
 }
 
@@ -118,7 +118,11 @@ InputFrame input_detail::CollectSdlFrame() {
         t.fingerId = lf.fingerId;
         t.position = lf.position;
         if (!lf.reported) {
+            // A finger that moved (or lifted) before the first latch is still reported down
+            // where it pressed; the move shows on the next frame. A press on a robber followed
+            // at once by a drag must stay a press on that robber.
             t.phase = TouchPhase::Began;
+            t.position = lf.downPosition;
             lf.reported = true;
             // A finger lifted before its Began was seen keeps its lift for the next frame.
         } else if (lf.lifted) {
@@ -128,7 +132,7 @@ InputFrame input_detail::CollectSdlFrame() {
             t.deltaPosition = lf.position - lf.lastReported;
             t.phase = t.deltaPosition == Vec2{0.f} ? TouchPhase::Stationary : TouchPhase::Moved;
         }
-        lf.lastReported = lf.position;
+        lf.lastReported = t.position;
         f.touches.push_back(t);
     }
     std::erase_if(s.fingers, [&](const LiveFinger& lf) {

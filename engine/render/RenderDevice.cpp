@@ -19,6 +19,7 @@ RenderDevice& RenderDevice::Get() {
 
 void RenderDevice::ResetState() {
     program_ = ~0u;
+    texturesBoundBy_ = nullptr;
     blend_ = cull_ = zWrite_ = zTest_ = -1;
     // Programs keep their uniforms across foreign GL code, but not which material they hold
     // once textures may have been rebound.
@@ -29,6 +30,7 @@ void RenderDevice::BeginPass(const CameraView& view, const LightingState& lighti
     view_ = view;
     lighting_ = lighting;
     ++passSerial_;
+    texturesBoundBy_ = nullptr;
     glFrontFace(GL_CW);  // clockwise front faces, as the meshes are wound
 }
 
@@ -195,10 +197,14 @@ bool RenderDevice::Prepare(const ShaderInfo& shader, const Material& material, u
     }
     if (program->frameSerial != passSerial_) UploadPassUniforms(*program);
     if (program->globalsVersion != ShaderGlobals::version()) UploadGlobals(*program);
-    // Same key: same shader, textures and property values as what the program holds.
-    if (materialKey == 0 || program->lastMaterialKey != materialKey) {
+    // Same key: same shader, textures and property values as what the program holds. The
+    // program keeps its uniforms, but texture units are shared by every program: only the
+    // program that bound them last may skip binding them again (two glows with one material,
+    // a translucent cone drawn between them, would otherwise show the second as a hard square).
+    if (materialKey == 0 || program->lastMaterialKey != materialKey || texturesBoundBy_ != program) {
         ApplyMaterial(*program, shader, material, texture, mainTexture);
         program->lastMaterialKey = materialKey;
+        texturesBoundBy_ = program;
     }
     ApplyState(shader);
     return true;

@@ -67,6 +67,7 @@ private:
     unsigned instanceVbo_ = 0, singleVbo_ = 0;
     uint32_t instanceGen_ = 0, singleGen_ = 0;
     unsigned program_ = ~0u;
+    const ShaderProgram* texturesBoundBy_ = nullptr;  // the program whose material the texture units hold
     int blend_ = -1, cull_ = -1, zWrite_ = -1, zTest_ = -1;
     RenderStats stats_;
 };

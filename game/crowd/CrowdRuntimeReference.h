@@ -5,6 +5,7 @@
 #include <vector>
 #include "engine/core/DataAsset.h"
 #include "engine/core/Object.h"
+#include "game/crowd/LossCause.h"
 
 namespace game {
 
@@ -19,6 +20,8 @@ public:
     std::vector<engine::Ref<FlockAgent>> aliveAgents;
     // The robbers the player has selected (kept by the drawing control).
     std::vector<engine::Ref<FlockAgent>> selectedAgents;
+    // How the robber that left aliveAgents last was lost (None after the crowd is reset).
+    LossCause lastLoss = LossCause::None;
 
     // Removes `agent` from aliveAgents (order kept); false when it was not there.
     bool RemoveAlive(const FlockAgent* agent);

@@ -61,6 +61,8 @@ void FlockAgent::Awake() {
 void FlockAgent::Init(FlockCore& core) {
     flockCore = &core;
     invicible = false;
+    // A robber that left play selected (dead, caught, or the room reloaded) comes back plain.
+    ClearSelectionLook();
     if (collider_) collider_->isTrigger = false;
     alive = false;
     groupIndex = -1;
@@ -68,6 +70,13 @@ void FlockAgent::Init(FlockCore& core) {
     SetBodyColor(unselectedColor);
     SetAliveRenderers(true);
     gameObject().SetActive(false);
+    const Vec3 waiting{0.f, kPoolDepth, 0.f};
+    if (rb_) {
+        rb_->SetPosition(waiting);
+        rb_->SetVelocity(Vec3{0.f});
+    } else {
+        transform().SetPosition(waiting);
+    }
 }
 
 void FlockAgent::Spawn(const Vec3& position, const Quat& rotation) {
@@ -185,12 +194,12 @@ void FlockAgent::Selected() {
     SetRenderQueues(kSelectedBodyQueue, kSelectedOutlineQueue);
     groupIndex = -1;
     outlineTween_.Kill();
-    outlinewidth = 0.f;
+    SetOutlineWidth(kOutlineLeastWidth);
     engine::Scene* s = scene();
     if (!s) return;
     engine::Ref<FlockAgent> self(this);
     outlineTween_ = s->tweens()
-                        .FloatFromTo(this, 0.f, kOutlineWidth, kOutlinePulse,
+                        .FloatFromTo(this, kOutlineLeastWidth, kOutlineWidth, kOutlinePulse,
                                      [self](float w) {
                                          if (self) self->outlinewidth = w;
                                      })
@@ -212,7 +221,15 @@ void FlockAgent::ClearSelectionLook() {
     selected = false;
     SetBodyColor(unselectedColor);
     outlineTween_.Kill();
+    // The width too: a killed pulse would leave the outline drawn at whatever width it had.
+    SetOutlineWidth(0.f);
     SetRenderQueues(kBodyQueue, kHiddenOutlineQueue);
+}
+
+void FlockAgent::SetOutlineWidth(float width) {
+    outlinewidth = width;
+    if (meshRenderer)
+        if (engine::Material* m = meshRenderer->materialAt(1)) m->SetFloat(kOutlineWidthProperty, width);
 }
 
 // ---- Groups ----
@@ -229,7 +246,7 @@ engine::Routine FlockAgent::JoinGroupLater(float delay, int index) {
 
 // ---- Death and capture ----
 
-void FlockAgent::Death() {
+void FlockAgent::DeathBy(LossCause cause) {
     if (!alive || invicible) return;
     engine::Audio::Play(sfx::kRobberKilled);
     InvokeOnDeath();
@@ -239,7 +256,8 @@ void FlockAgent::Death() {
     if (rb_) rb_->isKinematic = true;
     if (collider_) collider_->SetEnabled(false);
     SetAliveRenderers(false);
-    if (crowdRuntimeReference) crowdRuntimeReference->RemoveAlive(this);
+    if (crowdRuntimeReference && crowdRuntimeReference->RemoveAlive(this))
+        crowdRuntimeReference->lastLoss = cause;
     if (flockCore) flockCore->RobberLost();
 }
 
@@ -261,7 +279,8 @@ void FlockAgent::Caught(engine::Component& guard) {
             this, [t] { return t->rotation(); }, [t](Quat q) { t->SetRotation(q); },
             math::LookRotation(toGuard, kUp), kCaughtTurnTime);
     }
-    if (crowdRuntimeReference) crowdRuntimeReference->RemoveAlive(this);
+    if (crowdRuntimeReference && crowdRuntimeReference->RemoveAlive(this))
+        crowdRuntimeReference->lastLoss = LossCause::Caught;
     if (flockCore) flockCore->RobberLost();
 
     if (cage_) {

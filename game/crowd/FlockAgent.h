@@ -15,6 +15,7 @@
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/TweenManager.h"
+#include "game/crowd/LossCause.h"
 #include "game/databank/Callback.h"
 
 namespace engine {
@@ -82,7 +83,9 @@ public:
     static constexpr float kHeadLookBelowSpeed = 0.1f;
     static constexpr float kHeadRestPitch = -10.f;  // degrees
     static constexpr float kOutlineWidth = 0.23f;
-    static constexpr float kOutlinePulse = 0.5f;  // seconds from 0 to full width
+    static constexpr float kOutlinePulse = 0.5f;  // seconds from the least to the full width
+    // The pulse's low point: a selected robber reads as selected at every moment.
+    static constexpr float kOutlineLeastWidth = 0.12f;
     // The outline writes no depth: drawn just before the body it shows around it; drawn first
     // of all (queue 0, as the outline material starts) the floor covers it.
     static constexpr int kSelectedBodyQueue = 3010;
@@ -92,8 +95,11 @@ public:
     static constexpr float kCaughtTurnTime = 0.5f;
     static constexpr float kCageRise = 2.f;
     static constexpr float kCaughtFadeDelay = 1.f;
+    // Where a pooled robber waits for its spawn: far below every level, so that it is nobody's
+    // neighbour (the neighbour test is a distance in 3D).
+    static constexpr float kPoolDepth = -1000.f;  // height of the pool's waiting spot
 
-    // Reset and hide (pool creation and every InitAll).
+    // Reset, hide and park at kPoolDepth (pool creation and every InitAll).
     void Init(FlockCore& core);
     // Show and place, ready to play.
     void Spawn(const engine::Vec3& position, const engine::Quat& rotation);
@@ -103,7 +109,9 @@ public:
     void Unselected();
     // Joins group `index` after `delay` seconds (on a later frame, also for 0).
     void AssignToGroup(float delay, int index);
-    void Death();
+    void Death() { DeathBy(LossCause::Killed); }
+    // Death, remembering what killed the robber (a laser, a car).
+    void DeathBy(LossCause cause);
     // Caught by a guard (any component on the guard's object): stops, turns to the guard, shows
     // the cage, and fades out a second later.
     void Caught(engine::Component& guard);
@@ -144,6 +152,7 @@ private:
     void SetRenderQueues(int body, int outline);
     void ResetCage();
     void ClearSelectionLook();
+    void SetOutlineWidth(float width);
     void PlaceReferencePoint();
     void AimHead();
 

@@ -11,6 +11,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "engine/platform/Analytics.h"
 #include "game/crowd/CrowdChecks.h"
 #include "game/crowd/CrowdRuntimeReference.h"
@@ -118,6 +119,31 @@ Vec3 FlockCore::SpawnOffset(float radius) {
     return offset * radius;
 }
 
+bool FlockCore::StandsOnFloor(const Vec3& spot) const {
+    if (spawnFloorLayers == engine::LayerMask::Nothing()) return true;
+    constexpr float kProbe = 5.f;  // above the tallest wall
+    engine::RaycastHit hit;
+    const engine::LayerMask seen = spawnFloorLayers | spawnWallLayers;
+    if (!engine::Physics::Raycast(spot + Vec3{0.f, kProbe, 0.f}, Vec3{0.f, -1.f, 0.f}, hit, 2.f * kProbe,
+                                  seen, engine::QueryTriggerInteraction::Ignore))
+        return false;  // off the floor: behind the room's walls, or in the void
+    const engine::GameObject* ground = hit.gameObject();
+    if (!ground || !spawnFloorLayers.Contains(ground->layer())) return false;  // on a wall top
+    if (spawnWallLayers == engine::LayerMask::Nothing()) return true;
+    const Vec3 body = Vec3{spot.x, hit.point.y + 2.f * kSpawnClearance, spot.z};
+    return engine::Physics::OverlapSphere(body, kSpawnClearance, spawnWallLayers,
+                                          engine::QueryTriggerInteraction::Ignore)
+        .empty();
+}
+
+Vec3 FlockCore::SpawnSpot(const Vec3& centre, float radius) const {
+    for (int i = 0; i < kSpawnTries; ++i) {
+        const Vec3 spot = centre + SpawnOffset(radius);
+        if (StandsOnFloor(spot)) return spot;
+    }
+    return centre;
+}
+
 void FlockCore::SpawnRobbers() {
     const std::string where = "FlockCore on " + gameObject().path() + ": SpawnRobbers";
     if (!crowdReference) return;
@@ -155,12 +181,14 @@ void FlockCore::SpawnRobbers() {
             continue;
         }
         const Vec3 c = point->transform().position();
+        const float radius =
+            points[static_cast<size_t>(s)].radius > 0.f ? points[static_cast<size_t>(s)].radius : spawnRadius;
         for (int j = 0; j < perPoint && base + static_cast<size_t>(j) < pool.size(); ++j) {
             FlockAgent* robber = pool[base + static_cast<size_t>(j)].get();
             if (!robber) continue;
-            const Vec3 offset = SpawnOffset(spawnRadius);
+            const Vec3 spot = SpawnSpot(c, radius);
             const float yaw = engine::Random::Range(0.f, 360.f);
-            robber->Spawn(c + offset, math::Euler(0.f, yaw, 0.f));
+            robber->Spawn(spot, math::Euler(0.f, yaw, 0.f));
             alive.emplace_back(robber);
             members.emplace_back(robber);
         }
@@ -171,9 +199,23 @@ void FlockCore::SpawnRobbers() {
     insideLevel = true;
 }
 
+const std::string& FlockCore::BannerFor(LossCause cause) const {
+    switch (cause) {
+        case LossCause::Caught:
+            return caughtBanner;
+        case LossCause::Laser:
+            return laserBanner;
+        case LossCause::Car:
+            return carBanner;
+        default:
+            return lostBanner;
+    }
+}
+
 void FlockCore::InitAll() {
     if (!crowdReference) return;
     crowdReference->aliveAgents.clear();
+    crowdReference->lastLoss = LossCause::None;
     if (groupBehaviour) groupBehaviour->Init();
     for (auto& a : crowdReference->agents)
         if (a) a->Init(*this);
@@ -261,9 +303,11 @@ void FlockCore::CrowdStep() {
         onCrowdLost.Invoke();
         engine::Ref<FlockCore> self(this);
         if (UITransition* transition = UITransition::Instance())
-            transition->StartTransition([self] {
-                if (self) self->LevelFailed();
-            });
+            transition->StartTransition(
+                [self] {
+                    if (self) self->LevelFailed();
+                },
+                BannerFor(crowdReference->lastLoss));
     }
 }
 
@@ -433,6 +477,8 @@ LL_REGISTER_TYPE(FlockCore, "FlockCore") {
     t.Field("targetTransform", &FlockCore::targetTransform, "centre for robbers added by AddAgent");
     t.Field("startingCount", &FlockCore::startingCount, "size of the robber pool").Min(0);
     t.Field("spawnRadius", &FlockCore::spawnRadius, "radius of a spawn area, world units").Range(0, 30);
+    t.Field("spawnFloorLayers", &FlockCore::spawnFloorLayers, "floor a robber may spawn on (none: anywhere)");
+    t.Field("spawnWallLayers", &FlockCore::spawnWallLayers, "walls a spawning robber keeps clear of");
     t.Field("driveFactor", &FlockCore::driveFactor, "multiplier of every desired move").Range(1, 100);
     t.Field("maxSpeed", &FlockCore::maxSpeed, "longest scaled move, units per second squared").Range(1, 100);
     t.Field("neighbourRadius", &FlockCore::neighbourRadius, "distance within which robbers are neighbours")
@@ -447,6 +493,11 @@ LL_REGISTER_TYPE(FlockCore, "FlockCore") {
     t.Field("onRobberLost", &FlockCore::onRobberLost, "raised when a robber dies or is caught");
     t.Field("onCrowdLost", &FlockCore::onCrowdLost,
             "raised once when the last robber is gone, before the failure's transition");
+    t.Field("caughtBanner", &FlockCore::caughtBanner,
+            "fail banner when the last robber was caught by a guard");
+    t.Field("laserBanner", &FlockCore::laserBanner, "fail banner when the last robber walked into a laser");
+    t.Field("carBanner", &FlockCore::carBanner, "fail banner when the last robber was hit by a car");
+    t.Field("lostBanner", &FlockCore::lostBanner, "fail banner for any other loss");
     t.State("squareMaxSpeed", &FlockCore::squareMaxSpeed);
     t.State("squareNeighbourRadius", &FlockCore::squareNeighbourRadius);
     t.State("squareAvoidanceRadius", &FlockCore::squareAvoidanceRadius);

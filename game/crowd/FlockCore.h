@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 #include "engine/core/Component.h"
+#include "engine/core/Layers.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/Template.h"
 #include "game/crowd/CrowdContacts.h"
 #include "game/crowd/FlockBehaviour.h"
+#include "game/crowd/LossCause.h"
 #include "game/crowd/NeighbourGrid.h"
 
 namespace game {
@@ -49,17 +51,29 @@ public:
     engine::Ref<engine::GameObject> targetTransform;  // centre for AddAgent
     static constexpr int kDefaultStartingCount = 5;
     int startingCount = kDefaultStartingCount;  // robbers in the pool, >= 0
-    float spawnRadius = 5.f;                    // world units, 0..30
-    float driveFactor = 10.f;                   // multiplier of every desired move, 1..100
-    float maxSpeed = 5.f;                       // longest scaled move, 1..100
-    float neighbourRadius = 1.5f;               // world units, 0..10
-    float avoidanceRadiusMuliplier = 0.5f;      // avoidance distance / neighbourRadius, 0..10
+    static constexpr float kDefaultSpawnRadius = 5.f;
+    float spawnRadius = kDefaultSpawnRadius;  // world units, 0..30 (a spawn point may set its own)
+    // A robber spawns only where a ray from above meets one of spawnFloorLayers first, with no
+    // collider of spawnWallLayers within kSpawnClearance; Nothing: anywhere in the area.
+    engine::LayerMask spawnFloorLayers = engine::LayerMask::Nothing();
+    engine::LayerMask spawnWallLayers = engine::LayerMask::Nothing();
+    static constexpr float kSpawnClearance = 0.35f;  // a robber's radius and a little
+    static constexpr int kSpawnTries = 16;           // draws before a robber spawns on the point
+    float driveFactor = 10.f;                        // multiplier of every desired move, 1..100
+    float maxSpeed = 5.f;                            // longest scaled move, 1..100
+    float neighbourRadius = 1.5f;                    // world units, 0..10
+    float avoidanceRadiusMuliplier = 0.5f;           // avoidance distance / neighbourRadius, 0..10
+    engine::SceneEvent onAllRobbersDead;             // raised when the level is failed
+    // The banner of the failing transition, by how the last robber was lost.
+    std::string caughtBanner = "Caught!";
+    std::string laserBanner = "Zapped!";
+    std::string carBanner = "Run over!";
+    std::string lostBanner = "Busted!";  // any other loss
+    engine::SceneEvent onRobberLost;  // a robber died or was caught (the camera shakes)
+    engine::SceneEvent onCrowdLost;   // the last robber is gone, before the transition
     // From this many robbers in play every robber draws its low-detail meshes (a crowd that
     // large is seen small); 0 = never.
     int lowDetailCrowd = 200;
-    engine::SceneEvent onAllRobbersDead;        // raised when the level is failed
-    engine::SceneEvent onRobberLost;            // a robber died or was caught (the camera shakes)
-    engine::SceneEvent onCrowdLost;             // the last robber is gone, before the transition
 
     // Derived on creation (and by RecomputeSquares after a change of the settings).
     float squareMaxSpeed = 0.f;
@@ -105,6 +119,8 @@ public:
 
     // The robbers a level needs from the pool: n per spawn point, n = robbersCount / points.
     static int RobbersNeeded(int robbersCount, int spawnPoints);
+    // The fail banner for the way the last robber was lost.
+    const std::string& BannerFor(LossCause cause) const;
 
     void Awake() override;
     // Robber against robber, before each physics step (see CrowdContacts.h).
@@ -122,6 +138,10 @@ private:
     void WriteThrough(const FlockAgent& agent);
     int PoolIndexOf(const FlockAgent& agent) const;
     static engine::Vec3 SpawnOffset(float radius);
+    // A spot of the spawn area round `centre` a robber can stand on (the centre itself when
+    // kSpawnTries draws find none).
+    engine::Vec3 SpawnSpot(const engine::Vec3& centre, float radius) const;
+    bool StandsOnFloor(const engine::Vec3& spot) const;
 
     std::vector<FlockAgent*> poolAgents_;  // raw view of crowdReference->agents for this step
     std::vector<engine::Vec3> poolPositions_;

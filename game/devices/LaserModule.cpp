@@ -57,7 +57,7 @@ void LaserModule::RemoveBeam() {
 void LaserModule::OnTriggerEnter(engine::Collider& other) {
     // Dead and invincible robbers ignore Death themselves.
     if (other.gameObject().CompareTag(agentTag))
-        if (FlockAgent* robber = ComponentOfBody<FlockAgent>(other)) robber->Death();
+        if (FlockAgent* robber = ComponentOfBody<FlockAgent>(other)) robber->DeathBy(LossCause::Laser);
     if (other.gameObject().CompareTag(copTag))
         if (Cop* cop = ComponentOfBody<Cop>(other)) cop->Death();
 }

@@ -249,6 +249,7 @@ void DrawingSystem::StartSelection() {
     }
     // Only a press that lands on the floor is followed.
     downed = CastPointerRay(selectingLayer);
+    if (downed) lassoFloorY_ = hit.point.y;
     TrailRenderer* stroke = CurrentSelectionStroke();
     if (!stroke) return;
     if (downed) stroke->transform().SetPosition(hit.point + Vec3{0.f, kStrokeLift, 0.f});
@@ -258,11 +259,28 @@ void DrawingSystem::StartSelection() {
 }
 
 void DrawingSystem::Selecting() {
-    if (!CastPointerRay(selectingLayer)) return;
+    Vec3 point{0.f};
+    if (CastPointerRay(selectingLayer)) {
+        point = hit.point;
+        lassoFloorY_ = hit.point.y;
+    } else if (!PointerOnFloorPlane(point)) {
+        return;
+    }
     if (TrailRenderer* stroke = CurrentSelectionStroke())
-        stroke->transform().SetPosition(hit.point + Vec3{0.f, kStrokeLift, 0.f});
+        stroke->transform().SetPosition(point + Vec3{0.f, kStrokeLift, 0.f});
     // One point per held frame, also while the finger rests.
-    selectionPoints.push_back(Flat(hit.point));
+    selectionPoints.push_back(Flat(point));
+}
+
+bool DrawingSystem::PointerOnFloorPlane(Vec3& point) const {
+    // Where the floor would be under a part of the screen that shows none (over the room's
+    // outer walls): the robbers' reference points fall back to the same plane, so the loop
+    // keeps the shape the player drew instead of cutting a chord across the room.
+    const Vec3 dir = drawerRay.direction;
+    if (dir.y > -1e-6f) return false;
+    const float t = (lassoFloorY_ - drawerRay.origin.y) / dir.y;
+    point = drawerRay.origin + dir * t;
+    return true;
 }
 
 namespace {
@@ -361,10 +379,11 @@ void DrawingSystem::StartDriving() {
         EraseStroke(*last);
         last->gameObject().SetActive(false);
     }
-    // The selected robbers stop following their old way from the next frame on.
+    // The selected robbers still in play stop following their old way from the next frame on
+    // (one made invincible by the opening safe door keeps the door's group).
     if (crowdReference)
         for (auto& ref : crowdReference->selectedAgents)
-            if (FlockAgent* agent = ref.get()) agent->AssignToGroup(0.f, -1);
+            if (FlockAgent* agent = ref.get(); agent && InPlay(*agent)) agent->AssignToGroup(0.f, -1);
     TrailRenderer* stroke = CurrentDrivingStroke();
     if (stroke) stroke->gameObject().SetActive(true);
     downed = CastPointerRay(drivingLayer);
@@ -412,10 +431,14 @@ void DrawingSystem::FinishDrivingPath() {
     if (!drivingPoints.empty()) {
         SamplePoints(drivingPoints);
         if (groupingBehaviour && crowdReference) {
-            LL_ASSERT(NoRobberTwice(crowdReference->selectedAgents),
-                      "a robber listed twice in the selection");
-            groupingBehaviour->CreateNewGroup(drivingPoints.back(), kGroupRadius,
-                                              crowdReference->selectedAgents, drivingPoints);
+            LL_ASSERT(NoRobberTwice(crowdReference->selectedAgents), "a robber listed twice in the selection");
+            // Only robbers still in play follow the path: a release while the safe door opens
+            // must not pull the invincible crowd off the door's group.
+            std::vector<engine::Ref<FlockAgent>> members;
+            for (const auto& ref : crowdReference->selectedAgents)
+                if (const FlockAgent* agent = ref.get(); agent && InPlay(*agent)) members.push_back(ref);
+            if (!members.empty())
+                groupingBehaviour->CreateNewGroup(drivingPoints.back(), kGroupRadius, members, drivingPoints);
         } else
             ReportMissing(groupingBehaviour ? "crowdReference" : "groupingBehaviour");
     }

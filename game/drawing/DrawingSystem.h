@@ -113,8 +113,12 @@ private:
     bool IsListed(const FlockAgent& agent) const;
     void FadeOut(engine::TrailRenderer& stroke);
     void ReportMissing(const char* field);
+    // The last pointer ray met with the plane of the lasso's floor; false when it runs away
+    // from it.
+    bool PointerOnFloorPlane(engine::Vec3& point) const;
 
     bool reportedMissing_ = false;
+    float lassoFloorY_ = 0.f;  // height of the floor the current lasso began on
 };
 
 }  // namespace game

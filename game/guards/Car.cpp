@@ -3,6 +3,7 @@
 #include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/crowd/FlockAgent.h"
 
 namespace game {
 
@@ -27,7 +28,19 @@ void Car::Spawn(engine::Vec3 spawnPos, engine::Vec3 endPoint, float speed) {
 void Car::OnTriggerEnter(engine::Collider& other) {
     if (crashed) return;
     const engine::GameObject& hit = other.gameObject();
+    if (!agentTag.empty() && hit.CompareTag(agentTag)) {
+        // Dead and invincible robbers ignore Death themselves.
+        if (FlockAgent* robber = RobberOf(other)) robber->DeathBy(LossCause::Car);
+        return;
+    }
     if (hit.CompareTag(trafficObstacleTag) || hit.CompareTag(gameObject().tag())) Crash();
+}
+
+FlockAgent* Car::RobberOf(const engine::Collider& other) {
+    if (FlockAgent* a = other.gameObject().GetComponent<FlockAgent>()) return a;
+    if (const engine::Rigidbody* body = other.attachedRigidbody())
+        if (FlockAgent* a = body->gameObject().GetComponent<FlockAgent>()) return a;
+    return other.gameObject().GetComponentInParent<FlockAgent>();
 }
 
 void Car::Crash() {
@@ -39,6 +52,7 @@ void Car::Crash() {
 LL_REGISTER_TYPE(Car, "Car") {
     t.Base<engine::Component>();
     t.Field("trafficObstacleTag", &Car::trafficObstacleTag, "tag of the bodies that make the car crash");
+    t.Field("agentTag", &Car::agentTag, "tag of a robber's body: a driving car kills it (empty: none)");
     t.State("currentVelocity", &Car::currentVelocity);
     t.State("crashed", &Car::crashed);
 }

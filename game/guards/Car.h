@@ -1,7 +1,8 @@
 #pragma once
 // One car of a road's traffic. While it drives, its collider is a trigger volume and its body
 // keeps the velocity it was launched with; touching an obstacle or another car crashes it for
-// good: the collider turns solid and the body, freed of its constraints, tumbles.
+// good: the collider turns solid and the body, freed of its constraints, tumbles. A driving car
+// is also a kill volume for robbers.
 #include <string>
 #include "engine/core/Component.h"
 
@@ -12,10 +13,15 @@ class Rigidbody;
 
 namespace game {
 
+class FlockAgent;
+
 class Car : public engine::Component {
 public:
     // Authored.
     std::string trafficObstacleTag = "TrafficObstacle";  // bodies with this tag make the car crash
+    // A driving car kills the robbers it touches (the laser's death); robbers do not carry the
+    // obstacle tag, so they never crash it. Empty: robbers are driven through.
+    std::string agentTag;
 
     // Run-time state.
     engine::Ref<engine::Collider> myCollider;  // taken on creation
@@ -32,6 +38,7 @@ public:
 
 private:
     void Crash();
+    static FlockAgent* RobberOf(const engine::Collider& other);
 };
 
 }  // namespace game

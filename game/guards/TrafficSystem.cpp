@@ -65,8 +65,9 @@ void TrafficSystem::Launch() {
         reportedNoLane_ = true;
         return;
     }
-    // A crashed car keeps its turn but stays where it lies.
-    if (!car || car->crashed) return;
+    if (!car) return;
+    // The lane start is taken before the launch, so a wreck whose turn comes round is carried
+    // off the road to its lane's start (out of view), where it stays: crashed cars never drive.
     const engine::Vec3 start = way.pointA->transform().position();
     car->transform().SetPosition(start);
     car->Spawn(start, way.pointB->transform().position(), carSpeed);

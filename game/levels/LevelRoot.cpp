@@ -59,6 +59,8 @@ void LevelRoot::Reflect(engine::TypeBuilder<LevelRoot>& t) {
 
 LL_REGISTER_TYPE(LevelSpawnPoint, "LevelSpawnPoint") {
     t.Field("point", &LevelSpawnPoint::point, "object whose world position is the centre of the spawn area");
+    t.Field("radius", &LevelSpawnPoint::radius, "radius of the spawn area; 0: the crowd's spawnRadius")
+        .Range(0, 30);
 }
 
 LL_REGISTER_TYPE(LevelRoot, "LevelRoot") {

@@ -48,8 +48,7 @@ void LevelsBank::ComputeIndices(int index) {
 
 int LevelsBank::GetTotalLevelsCount() const {
     int total = 0;
-    for (const Chapter& c : chapters)
-        total += static_cast<int>(c.subLevels.size());
+    for (const Chapter& c : chapters) total += static_cast<int>(c.subLevels.size());
     return total;
 }
 
@@ -95,6 +94,18 @@ const Chapter& LevelsBank::GetNextChapter() const {
 TutorialStep LevelsBank::GetTutorialStep() const {
     if (!IsTutorial() || !tutoLevel) return TutorialStep::None;
     return tutoLevel->tutorialStep;
+}
+
+int LevelsBank::IndexOf(const LevelData* level) const {
+    if (!level) return kNotCatalogued;
+    if (level == tutoLevel) return kTutorialIndex;
+    int index = 0;
+    for (const Chapter& c : chapters)
+        for (const LevelData* l : c.subLevels) {
+            if (l == level) return index;
+            ++index;
+        }
+    return kNotCatalogued;
 }
 
 namespace {

@@ -42,6 +42,10 @@ public:
     int GetTotalLevelsCount() const;
     bool IsTutorial() const { return CurrentLevelID() == kTutorialIndex; }
     TutorialStep GetTutorialStep() const;
+    // The saved index that plays `level`: -1 for the tutorial, else its place in play order;
+    // -2 when the catalogue does not hold it.
+    static constexpr int kNotCatalogued = -2;
+    int IndexOf(const LevelData* level) const;
 
 private:
     void ComputeIndices(int index);

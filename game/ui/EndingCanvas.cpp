@@ -1,6 +1,7 @@
 #include "game/ui/EndingCanvas.h"
 
 #include "engine/core/Registry.h"
+#include "game/levels/LevelsBank.h"
 #include "game/ui/UITransition.h"
 
 namespace game {
@@ -11,8 +12,22 @@ LL_REGISTER_TYPE(EndingCanvas, "EndingCanvas") {
             "raised while the transition covers the screen, for the next room");
     t.Field("onGoingToMenu", &EndingCanvas::onGoingToMenu,
             "raised while the transition covers the screen, for the menu");
+    t.Field("titleText", &EndingCanvas::titleText, "the title naming the room just cleared");
+    t.Field("levelsBank", &EndingCanvas::levelsBank, "the level catalogue (the saved index)");
     t.Op("NextRoom", &EndingCanvas::NextRoom);
     t.Op("GoToMenu", &EndingCanvas::GoToMenu);
+}
+
+void EndingCanvas::Open() {
+    if (engine::Text* title = titleText.get(); title && levelsBank) {
+        if (levelsBank->IsTutorial())
+            title->SetText("Training done!");
+        else
+            title->SetText("Room " +
+                           std::to_string(static_cast<long long>(levelsBank->CurrentLevelID()) + 1) +
+                           " cleared!");
+    }
+    UIBehaviourBase::Open();
 }
 
 // The transition outlives a screen that is destroyed meanwhile (a scene reload): the callback

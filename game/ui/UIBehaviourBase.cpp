@@ -24,11 +24,13 @@ void UIBehaviourBase::Awake() {
 }
 
 void UIBehaviourBase::Open() {
+    open_ = true;
     if (engine::Canvas* c = canvas.get()) c->SetEnabled(true);
     if (engine::ClipPlayer* a = anim.get()) a->Play(openClip);
 }
 
 void UIBehaviourBase::Close() {
+    open_ = false;
     StartCoroutine(Closing());
 }
 

@@ -22,9 +22,14 @@ public:
     // Plays the close clip and hides the canvas when the summed frame times since this call
     // reach the clip's length (at once for a clip of length 0).
     void Close() override;
+    // Between Open and the next Close.
+    bool IsOpen() const { return open_; }
 
 protected:
     engine::Routine Closing();
+
+private:
+    bool open_ = false;
 };
 
 }  // namespace game

@@ -12,6 +12,9 @@ LL_REGISTER_TYPE(UITransition, "UITransition") {
     t.Field("anim", &UITransition::anim, "clip player of the in and out clips; its object is the overlay");
     t.Field("inAnimClip", &UITransition::inAnimClip, "clip that brings the overlay in");
     t.Field("outAnimClip", &UITransition::outAnimClip, "clip that takes the overlay away");
+    t.Field("banner", &UITransition::banner,
+            "text on the overlay saying why a room failed; hidden otherwise");
+    t.Field("bannerHold", &UITransition::bannerHold, "seconds the covered screen holds a banner").Min(0);
     t.State("triggered", &UITransition::triggered);
     t.Op("Triggered", &UITransition::Triggered);
     t.OpFn("StartTransition", engine::ArgKind::None,
@@ -32,6 +35,7 @@ void UITransition::Awake() {
     if (overlay == &gameObject())
         engine::Log::Error("UITransition on " + gameObject().path() +
                            ": the overlay must be a child object, not the transition's own object");
+    ShowBanner({});
     if (outOnAwake) {
         overlay->SetActive(true);
         anim->Play(outAnimClip);
@@ -56,12 +60,24 @@ void UITransition::StartTransition(const engine::SceneEvent& optionalEvent) {
     Begin([e = optionalEvent] { e.Invoke(); });
 }
 
-void UITransition::Begin(NoParameters callback) {
-    if (engine::GameObject* overlay = Overlay()) overlay->SetActive(true);
-    StartCoroutine(Transition(std::move(callback)));
+void UITransition::StartTransition(NoParameters optionalFunction, const std::string& bannerText) {
+    Begin(std::move(optionalFunction), bannerText);
 }
 
-engine::Routine UITransition::Transition(NoParameters callback) {
+void UITransition::ShowBanner(const std::string& text) {
+    engine::Text* t = banner.get();
+    if (!t) return;
+    t->SetText(text);
+    t->gameObject().SetActive(!text.empty());
+}
+
+void UITransition::Begin(NoParameters callback, const std::string& bannerText) {
+    if (engine::GameObject* overlay = Overlay()) overlay->SetActive(true);
+    ShowBanner(bannerText);
+    StartCoroutine(Transition(std::move(callback), !bannerText.empty()));
+}
+
+engine::Routine UITransition::Transition(NoParameters callback, bool withBanner) {
     float inLength = 0.f;
     if (engine::ClipPlayer* a = anim.get()) {
         a->Play(inAnimClip);
@@ -69,6 +85,7 @@ engine::Routine UITransition::Transition(NoParameters callback) {
     }
     co_await engine::WaitSeconds{inLength};
     while (!triggered) co_await engine::NextFrame{};
+    if (withBanner && bannerHold > 0.f) co_await engine::WaitSeconds{bannerHold};
     if (callback) callback();
     float outLength = 0.f;
     if (engine::ClipPlayer* a = anim.get()) {
@@ -77,6 +94,7 @@ engine::Routine UITransition::Transition(NoParameters callback) {
     }
     co_await engine::WaitSeconds{outLength};
     if (engine::GameObject* overlay = Overlay()) overlay->SetActive(false);
+    if (withBanner) ShowBanner({});
 }
 
 }  // namespace game

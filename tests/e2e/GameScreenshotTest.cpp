@@ -7,6 +7,8 @@
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsContext.h"
+#include "engine/render/Screenshot.h"
 
 namespace e2e {
 namespace {
@@ -184,9 +187,10 @@ TEST_F(GameScreenshotTest, MidDragShowsTheStrokeAndTheSelectedRobbersOutlines) {
     const int orange = CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange);
     const int dark = CountNear(img, {0, 0.6f, -8}, 40, IsDark);
     EXPECT_GT(orange, 1300) << "no robbers where the drag began";  // measured about 1,600
-    // Measured about 1,240 dark pixels with the pulse at this frame; about 350 when the
-    // pulse's width never reaches the outline (it stays at the material's thin rim).
-    EXPECT_GT(dark, 1000) << "the selected robbers show no pulsing outline";
+    // Measured about 1,000 to 1,240 dark pixels with the pulse at this frame (the crowd spawns
+    // closer together now); about 350 when the pulse's width never reaches the outline (it stays
+    // at the material's thin rim).
+    EXPECT_GT(dark, 800) << "the selected robbers show no pulsing outline";
 }
 
 TEST_F(GameScreenshotTest, AtTheEndTheCrowdStandsWhereThePathEnded) {
@@ -206,16 +210,20 @@ TEST_F(GameScreenshotTest, TheFirstRoomShowsItsCrowdDevicesAndRoomLabel) {
     // Nobody is selected yet: no outline around any robber (the same square holds about
     // 1,240 dark pixels once they are selected, see the mid-drag picture).
     EXPECT_LT(CountNear(img, {0, 0.6f, -8}, 40, IsDark), 20) << "unselected robbers show an outline";
-    // The slab glows green at (-4.5, -2.5); the door leaf is red across the doorway.
+    // The slab glows green at (-4.5, -2.5).
     EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10,
                         [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
               50)
         << "no slab";
-    auto doorRed = [](const unsigned char* p) { return p[0] > 150 && p[1] < 90 && p[2] < 90; };
-    EXPECT_GT(CountNear(img, {0, 0.75f, -1}, 12, doorRed), 450) << "no red door leaf";  // measured 575 of 625
-    // The room label: white text near the top centre.
+    // The door across the doorway at (0, -1) reads as a door, not a laser: steel panels under
+    // yellow hazard stripes, no laser red.
+    auto stripeYellow = [](const unsigned char* p) { return p[0] > 190 && p[1] > 150 && p[2] < 120; };
+    auto laserRed = [](const unsigned char* p) { return p[0] > 170 && p[1] < 80 && p[2] < 90; };
+    EXPECT_GT(CountNear(img, {0, 1.42f, -1}, 12, stripeYellow), 8) << "no hazard stripes on the door";
+    EXPECT_LT(CountNear(img, {0, 0.7f, -1}, 12, laserRed), 5) << "the door looks like a laser";
+    // The room label: white text in the bar across the top.
     int white = 0;
-    for (int y = kHeight - 90; y < kHeight - 40; ++y)
+    for (int y = kHeight - 50; y < kHeight - 4; ++y)
         for (int x = kWidth / 2 - 80; x < kWidth / 2 + 80; ++x)
             if (const unsigned char* p = img.At(x, y); p[0] > 235 && p[1] > 235 && p[2] > 235) ++white;
     EXPECT_GT(white, 40) << "no room label";
@@ -231,19 +239,19 @@ namespace {
 // walls), the cops and the traffic show, and the cop has seen the robbers.
 TEST_F(GameScreenshotTest, TheRoadRoomShowsConesCopsAndTraffic) {
     const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/road_caught_solve.json";
-    ASSERT_EQ(Run("--solve " + script + " --at-frame 800 --dump " + (dir / "road.json").string(), "road.png"),
-              0)
+    ASSERT_EQ(
+        Run("--solve " + script + " --at-frame 1100 --dump " + (dir / "road.json").string(), "road.png"), 0)
         << Log();
     const Image img = Load("road.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    auto coneYellow = [](const unsigned char* p) {
-        return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150;
+    auto coneOrange = [](const unsigned char* p) {
+        return p[0] > 150 && p[1] > 50 && p[1] < 140 && p[2] < 90;
     };
     auto copBlue = [](const unsigned char* p) { return p[2] > 150 && p[0] < 90 && p[1] < 120; };
     auto carRed = [](const unsigned char* p) { return p[0] > 170 && p[1] < 70 && p[2] < 70; };
     // The west cop at (-4.5, 6.5) looks south-east; its cone lies on the floor in front of it.
-    EXPECT_GT(CountNear(img, {-3.2f, 0, 4.2f}, 25, coneYellow), 900) << "no vision cone";  // measured 1,203
-    EXPECT_GT(CountNear(img, {-4.5f, 0.8f, 6.5f}, 20, copBlue), 120) << "no cop";          // measured 165
+    EXPECT_GT(CountNear(img, {-3.2f, 0, 4.2f}, 25, coneOrange), 900) << "no vision cone";
+    EXPECT_GT(CountNear(img, {-4.5f, 0.8f, 6.5f}, 20, copBlue), 120) << "no cop";  // measured 165
     // The west cop has seen the robbers: its sight lists them, its exclamation mark is up
     // (yellow, 49 pixels measured) and the east cop's is not.
     auto markYellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 170 && p[2] < 110; };
@@ -433,6 +441,120 @@ TEST_F(CameraScreenshotTest, ACaughtRobberShakesTheCamera) {
     ASSERT_FALSE(robbers.empty());
     EXPECT_GE(RobbersSeen(img, robbers), static_cast<int>(robbers.size()) * 7 / 10);
 }
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// WCAG contrast of two grey levels (0..255, sRGB).
+double Contrast(double a, double b) {
+    auto lum = [](double v) {
+        v /= 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+double Grey(const unsigned char* p) {
+    return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+}
+
+class DangerInGreyTest : public GameScreenshotTest {
+protected:
+    // Mean and least grey level in the square of half-size r around a world point.
+    std::pair<double, double> GreyNear(const Image& img, const Vec3& world, int r) {
+        const Vec3 s = Screen(world);
+        double sum = 0.0, least = 255.0;
+        int n = 0;
+        for (int y = static_cast<int>(s.y) - r; y <= static_cast<int>(s.y) + r; ++y)
+            for (int x = static_cast<int>(s.x) - r; x <= static_cast<int>(s.x) + r; ++x) {
+                const double g = Grey(img.At(x, y));
+                sum += g;
+                least = std::min(least, g);
+                ++n;
+            }
+        return {sum / n, least};
+    }
+    // LL_E2E_OUT=dir keeps the picture and its greyscale copy for a look.
+    void Keep(const Image& img, const std::string& name) {
+        const char* out = std::getenv("LL_E2E_OUT");
+        if (!out) return;
+        engine::RgbaImage colour, grey;
+        colour.width = grey.width = img.w;
+        colour.height = grey.height = img.h;
+        for (size_t i = 0; i < img.px.size(); i += 3) {
+            const auto g = static_cast<uint8_t>(Grey(&img.px[i]));
+            for (int c = 0; c < 3; ++c) colour.rgba.push_back(img.px[i + static_cast<size_t>(c)]);
+            colour.rgba.push_back(255);
+            for (int c = 0; c < 3; ++c) grey.rgba.push_back(g);
+            grey.rgba.push_back(255);
+        }
+        engine::WritePng(colour, std::string(out) + "/" + name + ".png");
+        engine::WritePng(grey, std::string(out) + "/" + name + "_grey.png");
+    }
+};
+
+// Danger reads without colour: the vision cones, the road the cars drive, the lasers and the
+// key stand out from the floor by at least 3:1 in greyscale.
+TEST_F(DangerInGreyTest, ConesRoadLasersAndKeyStandOutFromTheFloor) {
+    ASSERT_EQ(Run("--level 2 --at-frame 150", "road.png"), 0) << Log();
+    const Image road = Load("road.png");
+    ASSERT_EQ(road.w, kWidth) << Log();
+    Keep(road, "road");
+    const double roadFloor = GreyNear(road, {3.f, 0, -9.f}, 4).first;
+    // 2.5 units in front of each cop, along its look.
+    const double westCone = GreyNear(road, {-3.25f, 0, 4.35f}, 3).first;
+    const double eastCone = GreyNear(road, {3.65f, 0, 9.65f}, 2).first;
+    const double lane =
+        GreyNear(road, {5.5f, 0, -1.9f}, 2).first;  // between the kerb and the south lane's cars
+    EXPECT_GE(Contrast(westCone, roadFloor), 3.0) << westCone << " on " << roadFloor;
+    EXPECT_GE(Contrast(eastCone, roadFloor), 3.0) << eastCone << " on " << roadFloor;
+    EXPECT_GE(Contrast(lane, roadFloor), 3.0) << lane << " on " << roadFloor;
+
+    ASSERT_EQ(Run("--level 1 --at-frame 150", "lasers.png"), 0) << Log();
+    const Image lasers = Load("lasers.png");
+    Keep(lasers, "lasers");
+    const double floor = GreyNear(lasers, {0.f, 0, -4.f}, 4).first;
+    for (const Vec3& beam : {Vec3{4.25f, 0, 2.f}, Vec3{-1.f, 0, 3.8f}}) {
+        const double least = GreyNear(lasers, beam, 4).second;
+        EXPECT_GE(Contrast(least, floor), 3.0) << "laser at " << beam.x << ": " << least << " on " << floor;
+    }
+    const double key = GreyNear(lasers, {4.25f, 0.9f, 4.5f}, 8).second;
+    EXPECT_GE(Contrast(key, floor), 3.0) << "key: " << key << " on " << floor;
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A failed room says why while the screen is covered: the whole crowd walks into a laser, and
+// the transition shows "Zapped!" under the emblem before the room comes back.
+TEST_F(GameScreenshotTest, AFailedRoomShowsItsBannerWhileCovered) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/laser_fail_solve.json";
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 750", "failed.png"), 0) << Log();
+    const Image img = Load("failed.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    // White letters in a band below the middle of the dark cover.
+    int white = 0, dark = 0;
+    for (int y = kHeight / 2 - 110; y < kHeight / 2 - 35; ++y)
+        for (int x = kWidth / 6; x < 5 * kWidth / 6; ++x) {
+            const unsigned char* p = img.At(x, y);
+            if (p[0] > 220 && p[1] > 220 && p[2] > 220) ++white;
+            if (p[0] + p[1] + p[2] < 150) ++dark;
+        }
+    EXPECT_GT(white, 300) << "no banner";
+    EXPECT_GT(dark, 5000) << "the screen is not covered";
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
 
 // In a room, the pause button opens the pause panel (the game stands still), its SETTINGS
 // opens the settings over it, and the sound toggle switches off: grey knob, stored 0.

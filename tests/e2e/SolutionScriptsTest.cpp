@@ -1,5 +1,5 @@
-// Every shipped solution script, played headless by the real binary, wins its level: the win
-// event of that level index reaches analytics.jsonl, the saved index moves one on, and the
+// Every shipped solution script, played headless by the real binary, wins its room: the win
+// event of the room's place in the catalogue reaches analytics.jsonl, the saved index moves one on, and the
 // money total is exactly the room's authored reward. A second run on the same data directory
 // starts with that total on the in-game label.
 #include <gtest/gtest.h>
@@ -45,13 +45,18 @@ std::string DumpedText(const nlohmann::json& dump, const std::string& path) {
     return "<no " + path + ">";
 }
 
-class SolutionScriptsTest : public EngineTestWithParam<std::string> {};
+struct Shipped {
+    std::string script;
+    int level;  // the room's saved index in the shipped catalogue
+};
+
+class SolutionScriptsTest : public EngineTestWithParam<Shipped> {};
 
 TEST_P(SolutionScriptsTest, WinsItsLevel) {
-    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");
-    const int level = nlohmann::json::parse(Slurp(script)).at("level").get<int>();
-    const fs::path dir =
-        fs::temp_directory_path() / ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam());
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam().script + ".json");
+    const int level = GetParam().level;
+    const fs::path dir = fs::temp_directory_path() /
+                         ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam().script);
     fs::remove_all(dir);
     const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
                             " --headless --solve " + script.string() + " --data-dir " +
@@ -81,7 +86,86 @@ TEST_P(SolutionScriptsTest, WinsItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
-                         ::testing::Values("tutorial", "heist_01", "heist_02", "level_01", "long_hall_01"));
+                         ::testing::Values(Shipped{"tutorial", -1}, Shipped{"heist_01", 0},
+                                           Shipped{"heist_02", 1}, Shipped{"road_01", 2},
+                                           Shipped{"level_01", 3}, Shipped{"long_hall_01", 4}),
+                         [](const auto& info) { return info.param.script; });
+
+// The road room is won by timing, not by luck of one seed: its script, with the seed left to the
+// command line, wins on several.
+TEST(RoadRoomScript, WinsOnSeveralSeeds) {
+    auto j = nlohmann::json::parse(Slurp(fs::path(LL_SOURCE_DIR) / "assets/solutions/road_01.json"));
+    j.erase("seed");
+    const fs::path dir = fs::temp_directory_path() / ("lootloop-road-seeds-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "road.json") << j.dump();
+    for (const int seed : {1, 2, 3, 5}) {
+        const fs::path data = dir / ("data" + std::to_string(seed));
+        const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
+                                " --headless --solve " + (dir / "road.json").string() + " --seed " +
+                                std::to_string(seed) + " --data-dir " + data.string() + " >" +
+                                (dir / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "seed " << seed << ": " << Slurp(dir / "out.txt");
+        EXPECT_NE(Slurp(data / "analytics.jsonl").find("\"Level_Win_2\""), std::string::npos)
+            << "seed " << seed;
+    }
+    fs::remove_all(dir);
+}
+
+// One script, two runs of the same screen size: in a window and headless. The crowd must do the
+// same thing to the frame, so the progression events (with their frame numbers) are the same.
+TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions/heist_01.json";
+    const fs::path dir = fs::temp_directory_path() / ("lootloop-both-ways-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const char* display = std::getenv("DISPLAY");
+    const std::string windowEnv = display && *display
+                                      ? "env -u SDL_VIDEODRIVER"
+                                      : "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen";
+    const std::string common = std::string(" ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP + " --solve " +
+                               script.string() + " --width 360 --height 640";
+    const std::string runs[2][2] = {{"window", windowEnv + common},
+                                    {"headless", "env" + common + " --headless"}};
+    std::string events[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path data = dir / runs[i][0];
+        const std::string cmd =
+            runs[i][1] + " --data-dir " + data.string() + " >" + (dir / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << runs[i][0] << ": " << Slurp(dir / "out.txt");
+        events[i] = Slurp(data / "analytics.jsonl");
+    }
+    EXPECT_NE(events[1].find("\"Level_Win_0\""), std::string::npos) << events[1];
+    EXPECT_EQ(events[0], events[1]);
+    fs::remove_all(dir);
+}
+
+// A script's own seed wins over --seed, and says so rather than silently playing another game.
+TEST(SolutionScriptSeed, OverridingTheCommandLineSeedIsWarned) {
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions/heist_01.json";
+    const fs::path dir = fs::temp_directory_path() / ("lootloop-seed-warning-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string base = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
+                             " --headless --solve " + script.string() + " --frames 2 --data-dir " +
+                             (dir / "data").string();
+    for (const auto& [seedArg, warned] :
+         {std::pair<std::string, bool>{" --seed 9", true}, {" --seed 1", false}, {"", false}}) {
+        const int status = std::system((base + seedArg + " >" + dir.string() + ".log 2>&1").c_str());
+        (void)status;  // the run stops after two frames, unfinished: only its words count
+        const std::string out = Slurp(dir.string() + ".log");
+        EXPECT_EQ(out.find("warning: " + script.string() + " plays with its own seed 1, not --seed 9") !=
+                      std::string::npos,
+                  warned)
+            << seedArg << ": " << out;
+    }
+    fs::remove_all(dir);
+    fs::remove(dir.string() + ".log");
+}
 
 }  // namespace
 }  // namespace e2e

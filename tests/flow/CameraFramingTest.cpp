@@ -97,7 +97,7 @@ TEST_P(CameraFramingTest, RobbersInPlayStayOnScreenWhileTheSolutionPlays) {
     options.assetsDir = std::string(LL_SOURCE_DIR) + "/assets";
     options.dataDir = dataDir.string();
     options.quiet = true;
-    app::ApplySolveOptions(*script, options, false);
+    ASSERT_TRUE(app::ApplySolveOptions(*script, options, {}, error)) << error;
     session = app::GameSession::Create(options, error);
     ASSERT_TRUE(session) << error;
     auto world = app::MakeSceneSolveWorld();
@@ -133,7 +133,7 @@ TEST_P(CameraFramingTest, RobbersInPlayStayOnScreenWhileTheSolutionPlays) {
 // The snapshot shows who the camera follows and how its views are blended.
 TEST_F(CameraFramingTest, DumpShowsTheFollowersTargetsAndTheMixersWeights) {
     std::string error;
-    auto script = app::SolveScript::Parse(nlohmann::json::parse(R"({"level": 0, "seed": 1, "steps": [
+    auto script = app::SolveScript::Parse(nlohmann::json::parse(R"({"level": "@Heist01", "seed": 1, "steps": [
         {"waitUntil": "spawned", "timeout": 5}, {"wait": 3}]})"),
                                           "dump.json", error);
     ASSERT_TRUE(script) << error;
@@ -141,7 +141,7 @@ TEST_F(CameraFramingTest, DumpShowsTheFollowersTargetsAndTheMixersWeights) {
     options.assetsDir = std::string(LL_SOURCE_DIR) + "/assets";
     options.dataDir = dataDir.string();
     options.quiet = true;
-    app::ApplySolveOptions(*script, options, false);
+    ASSERT_TRUE(app::ApplySolveOptions(*script, options, {}, error)) << error;
     session = app::GameSession::Create(options, error);
     ASSERT_TRUE(session) << error;
     auto world = app::MakeSceneSolveWorld();

@@ -1,9 +1,13 @@
 // Solution scripts: what the parser accepts and rejects, and the pointer frames the runner
 // makes of each gesture, against a small stand-in world (a straight top-down view).
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include "app/Solve.h"
+#include "engine/assets/Assets.h"
 
 namespace {
 
@@ -93,7 +97,10 @@ TEST(SolveScript, RejectsMalformedScriptsNamingTheStepAndField) {
         {"screen tap off screen",
          {{"steps", {{{"tapScreen", {1.5, 0.5}}}}}},
          "steps[0]: tapScreen: expected screen fractions"},
-        {"level out of range", {{"level", -5}, {"steps", json::array()}}, "test.json: level:"},
+        {"room by index",
+         {{"level", 2}, {"steps", json::array()}},
+         "test.json: level: expected the name of a level data asset"},
+        {"room unnamed", {{"level", "@"}, {"steps", json::array()}}, "test.json: level: expected the name"},
         {"endless wait",
          {{"steps", {{{"wait", 1e9}}}}},
          "steps[0]: wait: expected a number from 0 to 3.6e+03"},
@@ -140,7 +147,7 @@ TEST(SolveScript, HostileTextIsAnErrorNamingTheFile) {
 
 TEST(SolveScript, ReadsEveryStepKind) {
     const SolveScript s = Parse(json::parse(R"({
-        "level": 2, "seed": 7, "speed": 5, "note": "the whole set",
+        "level": "@Heist02", "seed": 7, "speed": 5, "note": "the whole set",
         "steps": [
           {"waitUntil": "settled", "timeout": 5, "note": "robbers land"},
           {"lassoRobbers": [-2, 3], "within": 1},
@@ -149,7 +156,7 @@ TEST(SolveScript, ReadsEveryStepKind) {
           {"tap": [1, 2]}, {"tapRobber": [1, 2]}, {"tapScreen": [0.5, 0.1]},
           {"wait": 2}, {"waitUntil": "won"}
         ]})"));
-    EXPECT_EQ(s.level, 2);
+    EXPECT_EQ(s.level, "Heist02");
     EXPECT_EQ(s.seed, 7u);
     EXPECT_EQ(s.speed, 5.f);
     ASSERT_EQ(s.steps.size(), 9u);
@@ -335,6 +342,70 @@ TEST(SolveRunner, TapScreenUsesScreenFractions) {
     EXPECT_EQ(frames[0].position, (Vec2{270.f, 1440.f}));
     EXPECT_TRUE(frames[0].down);
     EXPECT_FALSE(frames[1].down);
+}
+
+}  // namespace
+
+namespace {
+
+// Scripts name their room by its level data asset, so a room inserted into the catalogue moves
+// the index the script plays, never the room.
+TEST(SolveScript, RoomIsFoundByItsLevelDataWhereverTheCatalogueHasIt) {
+    engine::Assets& assets = engine::Assets::Get();
+    assets.Reset();
+    for (const char* name : {"RoomA", "RoomB", "RoomNew", "RoomTuto", "RoomLoose"})
+        assets.AddAssetJson({{"type", "LevelData"}, {"name", name}});
+    assets.AddAssetJson(json::parse(R"({"type": "LevelsBank", "name": "Bank", "tutoLevel": "@RoomTuto",
+        "chapters": [{"subLevels": ["@RoomNew", "@RoomA"]}, {"subLevels": ["@RoomB"]}]})"));
+    struct Case {
+        const char* level;
+        std::optional<int> index;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"@RoomA", 1, ""},
+        {"RoomB", 2, ""},
+        {"@RoomTuto", -1, ""},
+        {"@RoomLoose", std::nullopt, "test.json: level: \"@RoomLoose\" is not in the level catalogue"},
+        {"@NoSuchRoom", std::nullopt, "test.json: level: no level data asset named \"@NoSuchRoom\""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(app::ResolveSolveLevel(Parse({{"level", c.level}, {"steps", json::array()}}), error),
+                  c.index)
+            << c.level;
+        EXPECT_EQ(error, c.error) << c.level;
+    }
+    assets.Reset();
+}
+
+// `--check` over a folder of scripts: a script naming a room the catalogue lacks, and every
+// catalogued room that no script plays.
+TEST(SolveScript, CheckReportsMissingRoomsAndRoomsWithoutAScript) {
+    namespace fs = std::filesystem;
+    engine::Assets& assets = engine::Assets::Get();
+    assets.Reset();
+    for (const char* name : {"RoomA", "RoomB", "RoomTuto"})
+        assets.AddAssetJson({{"type", "LevelData"}, {"name", name}});
+    assets.AddAssetJson(json::parse(R"({"type": "LevelsBank", "name": "Bank", "tutoLevel": "@RoomTuto",
+        "chapters": [{"subLevels": ["@RoomA", "@RoomB"]}]})"));
+    const fs::path dir = fs::temp_directory_path() / ("lootloop_check_scripts_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::pair<const char*, const char*> files[] = {
+        {"a.json", R"({"level": "@RoomA", "steps": []})"},
+        {"gone.json", R"({"level": "@RoomGone", "steps": []})"},
+        {"tuto.json", R"({"level": "@RoomTuto", "steps": []})"},
+    };
+    for (const auto& [name, text] : files) std::ofstream(dir / name) << text;
+    const auto problems = app::CheckSolutionScripts(dir.string());
+    const std::vector<std::string> expected = {
+        (dir / "gone.json").string() + ": level: no level data asset named \"@RoomGone\"",
+        "@Bank: chapters[0].subLevels[1]: \"@RoomB\" has no solution script in " + dir.string(),
+    };
+    EXPECT_EQ(problems, expected);
+    fs::remove_all(dir);
+    assets.Reset();
 }
 
 }  // namespace

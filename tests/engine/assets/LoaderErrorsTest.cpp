@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(case.json: A:Gadget: settings: no data asset named "Missing")"},
         TemplateCase{"DanglingTemplateField",
                      R"({"name": "A", "components": [{"type": "Gadget", "prefab": "nosuch"}]})",
-                     R"(case.json: A:Gadget: prefab: no usable template named "nosuch")"},
+                     R"(case.json: A:Gadget: prefab: no template named "nosuch")"},
         TemplateCase{
             "DanglingEventTarget",
             R"({"name": "A", "components": [{"type": "Gadget", "onFire": [{"target": "Gone:Gadget", "call": "Fire"}]}]})",
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "case.json: A: colour: unknown key of an object"},
         TemplateCase{"NameNotAString", R"({"name": 5})", "case.json: GameObject: name: expected a string"},
         TemplateCase{"UnknownTemplate", R"({"name": "A", "template": "nosuch"})",
-                     R"(case.json: A: template: no usable template named "nosuch")"},
+                     R"(case.json: A: template: no template named "nosuch")"},
         TemplateCase{"LayerOutOfRange", R"({"name": "A", "layer": 40})",
                      "case.json: A: layer: unknown layer 40"},
         TemplateCase{"ShortPosition", R"({"name": "A", "position": [1, 2]})",
@@ -262,11 +262,12 @@ TEST_F(AssetsTest, CheckAllListsEveryBrokenFileOnce) {
     EXPECT_EQ(count(badData + ": invalid JSON: "), 1);
     EXPECT_EQ(count(root.string() + "/data/ok.json: @Ok: count: 99 is outside 0..10"), 1);
     EXPECT_EQ(count(badTemplate + ": invalid JSON: "), 1);
-    EXPECT_EQ(count(user + R"(: One: template: no usable template named "broken")"), 1);
-    EXPECT_EQ(count(user + R"(: Two: template: no usable template named "broken")"), 1);
-    EXPECT_EQ(count(scene + R"(: M:Gadget: prefab: no usable template named "broken")"), 1);
+    // The users of the broken template add nothing: its own problem says it all.
+    EXPECT_EQ(count(user + R"(: One: template:)"), 0);
+    EXPECT_EQ(count(user + R"(: Two: template:)"), 0);
+    EXPECT_EQ(count(scene + R"(: M:Gadget: prefab:)"), 0);
     EXPECT_EQ(count(notAScene + R"(: a scene is {"objects": [...]})"), 1);
-    EXPECT_EQ(problems.size(), 7u) << ::testing::PrintToString(problems);
+    EXPECT_EQ(problems.size(), 4u) << ::testing::PrintToString(problems);
 }
 
 // Hostile files on disk: numbers out of range, values beyond float range or far out of the

@@ -137,6 +137,40 @@ TEST_F(InputTest, AClickBetweenTwoFramesStillShowsOneHeldFrame) {
     EXPECT_EQ(ReadPointer(), (PointerRead{false, false, false, {100, 1180}, 0}));
 }
 
+// A quick press-and-drag whose move comes before the first frame reads the press: the press is
+// reported where it went down, the move on the next frame (mouse and finger alike).
+TEST_F(InputTest, APressMovedBeforeItsFirstFrameIsReportedWhereItWentDown) {
+    struct Case {
+        const char* name;
+        std::vector<SDL_Event> events;
+        Vec2 down, moved;
+    };
+    const Case cases[] = {
+        {"mouse",
+         {Mouse(SDL_MOUSEBUTTONDOWN, 100, 100), Mouse(SDL_MOUSEMOTION, 160, 130)},
+         {100, 1180},
+         {160, 1150}},
+        {"finger",
+         {Finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f), Finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f)},
+         {180, 640},
+         {360, 960}},
+    };
+    for (const Case& c : cases) {
+        Input::Reset();
+        Input::SetScreenSize(720, 1280, 1.f);
+        for (const SDL_Event& e : c.events) Input::HandleSdlEvent(e);
+        Frame();
+        EXPECT_TRUE(Input::GetMouseButtonDown(0)) << c.name;
+        EXPECT_EQ(Input::mousePosition(), c.down) << c.name;
+        ASSERT_EQ(Input::touchCount(), 1) << c.name;
+        EXPECT_EQ(Input::GetTouch(0).position, c.down) << c.name;
+        Frame();
+        EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved) << c.name;
+        EXPECT_EQ(Input::mousePosition(), c.moved) << c.name;
+        EXPECT_EQ(Input::GetTouch(0).deltaPosition, c.moved - c.down) << c.name;
+    }
+}
+
 TEST_F(InputTest, MouseDragIsTheFirstFinger) {
     Input::HandleSdlEvent(Mouse(SDL_MOUSEBUTTONDOWN, 100, 100));
     Frame();

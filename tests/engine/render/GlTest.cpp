@@ -247,6 +247,35 @@ TEST_P(GlTest, LinesTrailsSpritesAndParticlesDraw) {
     EXPECT_GT(dark, 10);
 }
 
+// Two glows sharing one material with a translucent quad drawn between them (far to near): the
+// second glow still samples its own soft texture, not the quad's white one.
+TEST_P(GlTest, GlowsOfOneMaterialKeepTheirTextureAcrossOtherDraws) {
+    Camera& cam = TopDownCamera(true);
+    cam.orthographicSize = 6.f;
+    cam.backgroundColor = Color::Black();
+    auto glow = [&](const std::string& name, Vec3 at) {
+        GameObject& g = scene->CreateGameObject(name);
+        g.transform().SetPosition(at);
+        g.transform().SetEulerAngles({90, 0, 0});
+        auto* sprite = g.AddComponent<SpriteRenderer>();
+        sprite->sprite = "SoftCircle";
+        sprite->size = {2, 2};
+        sprite->color = Color{1, 0.8f, 0.2f, 1};
+    };
+    glow("FarGlow", {-1.6f, 0.1f, 0});
+    Material& cone = MakeMaterial("Transparent", 3000, Color{0, 0, 1, 0.5f});
+    MakeMesh("FlatQuad", {0, 0.2f, -3}, {&cone});
+    glow("NearGlow", {1.6f, 0.3f, 0});
+    const RgbaImage img = Frame("glows");
+    for (const float x : {-1.6f, 1.6f}) {
+        const Rgb centre = PixelOf(img, cam, {x, 0, 0});
+        EXPECT_GT(centre.r, 150) << x << " " << Str(centre);
+        // The quad's corner lies outside the soft circle: dark.
+        const Rgb corner = PixelOf(img, cam, {x + 0.85f, 0, 0.85f});
+        EXPECT_LT(corner.r, 40) << x << ": the glow draws as a square " << Str(corner);
+    }
+}
+
 // An image effect gets the frame and writes the screen; its temporaries go back to the pool.
 class TintCorners : public ImageEffect {
 public:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -63,7 +64,9 @@ TEST_F(CrowdChecksTest, NamesTheLevelThePoolAndTheNumbers) {
         << "the scene's override counts";
     EXPECT_FALSE(Reported(problems, "Third:FlockCore")) << "the template's own 20 robbers are enough";
     EXPECT_TRUE(Reported(problems, "@Few: robbersCount: 2 robbers over 3 spawn points gives none per point"));
-    EXPECT_FALSE(Reported(problems, "@Fits")) << "4 over 3 points spawns 3: fits both pools";
+    EXPECT_FALSE(Reported(problems, "level @Fits needs")) << "4 over 3 points spawns 3: fits both pools";
+    // ... but one robber of the four is never placed.
+    EXPECT_TRUE(Reported(problems, "@Fits: robbersCount: 4 robbers over 3 spawn points places only 3"));
 }
 
 }  // namespace

@@ -119,6 +119,48 @@ TEST_F(FlockAgentTest, SelectionLeavesTheGroupAndPulsesTheOutline) {
     EXPECT_EQ(a.outlinewidth, held) << "the pulse stops with the selection";
 }
 
+// Selection reads at every moment of the pulse, and a robber that left play selected comes back
+// from a reload without its outline.
+TEST_F(FlockAgentTest, TheOutlineNeverFadesOutWhileSelectedAndGoesWithTheSelection) {
+    FlockAgent& a = Agent(0);
+    FlockAgent& dead = Agent(1);
+    auto drawnWidth = [](FlockAgent& r) { return r.meshRenderer->materialAt(1)->GetFloat("_OutlineWidth"); };
+    a.Selected();
+    dead.Selected();
+    for (int i = 0; i < 128; ++i) {  // two whole pulses
+        Step();
+        ASSERT_GE(drawnWidth(a), FlockAgent::kOutlineLeastWidth) << "frame " << i;
+    }
+    a.Unselected();
+    EXPECT_EQ(drawnWidth(a), 0.f);
+    // Lost while selected, then the room is reloaded.
+    dead.Death();
+    core->UnselectingAll();
+    core->InitAll();
+    EXPECT_FALSE(dead.selected);
+    EXPECT_EQ(drawnWidth(dead), 0.f);
+    core->SpawnRobbers();
+    Step(2);
+    for (auto& r : crowd->agents) EXPECT_EQ(drawnWidth(*r), 0.f) << r->gameObject().name();
+}
+
+// Robbers waiting in the pool are nobody's neighbours: they wait far from every level.
+TEST_F(FlockAgentTest, PooledRobbersWaitOffThePlayArea) {
+    core->InitAll();
+    MakeLevel({{0.f, 0.f, 0.f}}, 1);  // one robber, at the world origin
+    core->SpawnRobbers();
+    Step();
+    ASSERT_EQ(crowd->aliveAgents.size(), 1u);
+    game::FlockAgent& only = *crowd->aliveAgents[0];
+    for (size_t i = 0; i < crowd->agents.size(); ++i)
+        if (&Agent(i) != &only) {
+            EXPECT_LT(Agent(i).transform().position().y, -100.f) << i;
+        }
+    game::FlockContext near;
+    core->GetNearbyAgentsPlain(only, near);
+    EXPECT_TRUE(near.neighbours.empty());
+}
+
 TEST_F(FlockAgentTest, MembersJoinANewGroupOneEveryHundredthOfASecond) {
     // Frames of 1/64 s: member i joins on the first frame at which i x 0.01 s has passed, and
     // never within the call.

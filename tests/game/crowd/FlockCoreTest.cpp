@@ -2,6 +2,7 @@
 // levels, the speed limit of the crowd loop and the pool-size check.
 #include <fstream>
 #include "CrowdFixture.h"
+#include "engine/ui/Text.h"
 #include "engine/anim/ClipPlayer.h"
 #include "game/ui/UITransition.h"
 
@@ -167,6 +168,9 @@ TEST_F(FlockCoreTest, LosingTheLastRobberFailsTheLevelOnceWhileTheScreenIsCovere
     transition->anim = player;
     transition->inAnimClip = "In";
     transition->outAnimClip = "Out";
+    transition->bannerHold = 0.f;  // the go-ahead alone lets the level fail
+    engine::GameObject& bannerObject = scene->CreateGameObject("Banner", &overlay);
+    transition->banner = bannerObject.AddComponent<engine::Text>();
     ui.SetActive(true);
     engine::GameObject& restart = scene->CreateGameObject("Restart");
 
@@ -194,9 +198,32 @@ TEST_F(FlockCoreTest, LosingTheLastRobberFailsTheLevelOnceWhileTheScreenIsCovere
     EXPECT_EQ(e.score, 0);
     EXPECT_FALSE(restart.activeSelf()) << "onAllRobbersDead raised";
     EXPECT_TRUE(overlay.activeSelf()) << "while the screen is covered";
+    EXPECT_TRUE(bannerObject.activeSelf());
+    EXPECT_EQ(transition->banner->text, core->lostBanner) << "killed with no named cause";
     Step(64);
     EXPECT_EQ(engine::Analytics::Sent().size(), 1u) << "failed once";
     EXPECT_FALSE(overlay.activeSelf());
+    EXPECT_FALSE(bannerObject.activeSelf());
+}
+
+// The fail banner names what took the last robber.
+TEST_F(FlockCoreTest, TheFailBannerSaysHowTheLastRobberWasLost) {
+    FlockCore* core = MakeCore(1);
+    const std::pair<game::LossCause, std::string> cases[] = {
+        {game::LossCause::Caught, "Caught!"},
+        {game::LossCause::Laser, "Zapped!"},
+        {game::LossCause::Car, "Run over!"},
+        {game::LossCause::Killed, "Busted!"},
+    };
+    for (const auto& [cause, text] : cases) EXPECT_EQ(core->BannerFor(cause), text);
+    // The cause is the last robber's, and a reset forgets it.
+    MakeLevel({{0.f, 0.f, 0.f}}, 1);
+    core->SpawnRobbers();
+    Step();
+    Agent(0).DeathBy(game::LossCause::Car);
+    EXPECT_EQ(crowd->lastLoss, game::LossCause::Car);
+    core->InitAll();
+    EXPECT_EQ(crowd->lastLoss, game::LossCause::None);
 }
 
 struct ClampCase {

@@ -17,6 +17,11 @@
 #include "game/crowd/FlockCore.h"
 #include "game/levels/LevelManager.h"
 #include "game/levels/LevelsBank.h"
+#include "engine/render/TrailRenderer.h"
+#include "game/drawing/DrawingSystem.h"
+#include "game/services/MenuCanvas.h"
+#include "game/ui/EndingCanvas.h"
+#include "game/ui/UITransition.h"
 #include "game/money/LevelReward.h"
 #include "game/money/MoneyFeedBack.h"
 
@@ -45,8 +50,8 @@ protected:
         options.assetsDir = std::string(LL_SOURCE_DIR) + "/assets";
         options.dataDir = dataDir.string();
         options.quiet = true;
-        app::ApplySolveOptions(script, options, false);
         std::string error;
+        ASSERT_TRUE(app::ApplySolveOptions(script, options, {}, error)) << error;
         session = app::GameSession::Create(options, error);
         ASSERT_TRUE(session) << error;
         auto* bank = dynamic_cast<game::LevelsBank*>(engine::Assets::Get().AddAssetJson(json::parse(R"({
@@ -70,6 +75,7 @@ protected:
         runner.Attach(*session);
         for (int i = 0; i < maxFrames && !runner.done() && !runner.failed(); ++i)
             ASSERT_TRUE(session->Frame(session->options().fixedDelta));
+        session->beforeFrame = nullptr;  // the runner goes; later frames are the test's own
         ASSERT_FALSE(runner.failed()) << runner.error();
         ASSERT_TRUE(runner.done()) << "the script had not ended after " << maxFrames << " frames";
     }
@@ -101,7 +107,7 @@ protected:
 
 TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
     app::SolveScript script = Script("heist_01.json");
-    ASSERT_EQ(script.level, 0);
+    ASSERT_EQ(script.level, "Heist01");
     Play(std::move(script));
     const std::vector<std::string> sent = Sent();
     ASSERT_FALSE(sent.empty());
@@ -117,11 +123,41 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
     EXPECT_EQ(reward->paid, 150);
     EXPECT_EQ(engine::Prefs::GetInt("Money", -1), 150);
     EXPECT_EQ(reward->feedback->cashGainTexts[0]->text, "150");
+
+    // The ending: its title names the cleared room, the drawn strokes are gone, RETRY is hidden
+    // under it, and R does nothing while it shows (the saved index already names the next room).
+    auto* ending = session->scene().FindObjectOfType<game::EndingCanvas>();
+    ASSERT_TRUE(ending && ending->titleText);
+    EXPECT_TRUE(ending->IsOpen());
+    EXPECT_EQ(ending->titleText->text, "Room 1 cleared!");
+    auto* drawing = session->scene().FindObjectOfType<game::DrawingSystem>();
+    ASSERT_TRUE(drawing);
+    for (const auto& stroke : drawing->drivingTrailRenderers)
+        EXPECT_FALSE(stroke && stroke->gameObject().activeInHierarchy()) << "a path stays on screen";
+    const engine::GameObject* retry = session->scene().Find("UI/InGameCanvas/RestartButton");
+    ASSERT_TRUE(retry);
+    EXPECT_FALSE(retry->activeSelf());
+    engine::InputFrame r;
+    r.keysDown = {engine::Key::R};
+    r.keysHeld = {engine::Key::R};
+    engine::Input::PushScriptedFrame(r);
+    for (int i = 0; i < 90; ++i) ASSERT_TRUE(session->Frame(session->options().fixedDelta));
+    EXPECT_EQ(Count(Sent(), "Level_Start_1"), 0) << "R reloaded a room under the ending";
+    EXPECT_TRUE(ending->IsOpen());
+    // The menu's PLAY from there starts the next room and takes the ending away.
+    auto* menu = session->scene().FindObjectOfType<game::MenuCanvas>();
+    ASSERT_TRUE(menu);
+    menu->Open();
+    menu->PLAY();
+    for (int i = 0; i < 90; ++i) ASSERT_TRUE(session->Frame(session->options().fixedDelta));
+    EXPECT_EQ(Count(Sent(), "Level_Start_1"), 1);
+    EXPECT_FALSE(ending->IsOpen()) << "the ending stays over the next room";
+    EXPECT_TRUE(retry->activeSelf());
 }
 
 TEST_F(HeistFlowTest, SolutionScriptOfTheButtonAndLasersLevelWinsIt) {
     app::SolveScript script = Script("heist_02.json");
-    ASSERT_EQ(script.level, 1);
+    ASSERT_EQ(script.level, "Heist02");
     Play(std::move(script));
     const std::vector<std::string> sent = Sent();
     ASSERT_FALSE(sent.empty());
@@ -133,17 +169,23 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheButtonAndLasersLevelWinsIt) {
 
 TEST_F(HeistFlowTest, CrowdWalkingIntoALaserFailsAndReloadsTheLevel) {
     std::string error;
-    auto script = app::SolveScript::Parse(json::parse(R"({"level": 1, "seed": 1, "steps": [
+    auto script = app::SolveScript::Parse(json::parse(R"({"level": "@Heist02", "seed": 1, "steps": [
         {"waitUntil": "spawned", "timeout": 5},
         {"waitUntil": "settled", "timeout": 15},
         {"lassoRobbers": [0, -8], "within": 4},
         {"waitUntil": "selected", "timeout": 2},
         {"drag": [[4.25, -2], [4.25, 4.5]], "fromRobber": [0, -8], "note": "straight into the key's laser"},
-        {"waitUntil": "failed", "timeout": 30},
-        {"waitUntil": "spawned", "timeout": 5}]})"),
+        {"waitUntil": "failed", "timeout": 30}]})"),
                                           "walk-into-laser", error);
     ASSERT_TRUE(script) << error;
     Play(std::move(*script));
+    // The covered screen says what happened, then the room comes back without it.
+    auto* transition = session->scene().FindObjectOfType<game::UITransition>();
+    ASSERT_TRUE(transition && transition->banner);
+    EXPECT_TRUE(transition->banner->gameObject().activeInHierarchy());
+    EXPECT_EQ(transition->banner->text, "Zapped!");
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(session->Frame(session->options().fixedDelta));
+    EXPECT_FALSE(transition->banner->gameObject().activeSelf());
     const std::vector<std::string> sent = Sent();
     EXPECT_EQ(Count(sent, "Level_Fail_1"), 1);
     EXPECT_EQ(Count(sent, "Level_Start_1"), 2) << "the same level loaded again";

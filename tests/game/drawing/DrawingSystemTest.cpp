@@ -564,3 +564,57 @@ TEST_F(DrawingSystemTest, SamplePointsReplacesTheListWithTheResampledPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only robbers in play follow a path: one that turns invincible (sent to the opening safe door)
+// while selected keeps the door's group, both when the drive starts and when it ends.
+TEST_F(DrawingSystemTest, APathMovesOnlyTheSelectedRobbersStillInPlay) {
+    struct Case {
+        const char* name;
+        int leavesAtFrame;  // frame of the drag at which one robber turns invincible
+    };
+    for (const Case c : {Case{"before the press", 0}, Case{"during the drag", 4}}) {
+        groups_->crowdGroups.clear();
+        crowd_->agents.clear();
+        crowd_->aliveAgents.clear();
+        FlockAgent* stays = AddRobber(0, 0);
+        FlockAgent* leaves = AddRobber(0.3f, 0);
+        Frame();
+        Loop(0, 0, 1.5f);
+        ASSERT_EQ(Selected().size(), 2u) << c.name;
+        for (int i = 0; i <= 8; ++i) {
+            if (i == c.leavesAtFrame) {
+                leaves->GoToSafeDoor();
+                leaves->groupIndex = 7;  // the safe door's group
+            }
+            Finger(0, 0.5f * static_cast<float>(i));
+        }
+        Finger(0, 4.f, false);
+        for (int i = 0; i < 3; ++i) Frame();
+        ASSERT_EQ(groups_->crowdGroups.size(), 1u) << c.name;
+        const auto& members = groups_->crowdGroups[0].agentsInside;
+        ASSERT_EQ(members.size(), 1u) << c.name;
+        EXPECT_EQ(members[0].get(), stays) << c.name;
+        EXPECT_EQ(stays->groupIndex, 0) << c.name;
+        EXPECT_EQ(leaves->groupIndex, 7) << c.name;
+        drawing_->Clear();
+        for (auto& r : crowd_->agents) engine::Destroy(&r->gameObject());
+        Frame();
+    }
+}
+
+// A loop that runs partly over ground the screen shows no floor for (past the room's outer
+// wall) keeps its drawn shape: robbers by that wall, whose reference points fall on the floor's
+// plane beyond it, are inside.
+TEST_F(DrawingSystemTest, ALoopPartlyOffTheFloorSelectsEveryoneItEncircles) {
+    FlockAgent* a = AddRobber(19.7f, -0.6f);
+    FlockAgent* b = AddRobber(19.7f, 0.6f);
+    FlockAgent* inner = AddRobber(18.f, 0.f);
+    Frame();
+    ASSERT_GT(a->refPoint->transform().position().x, 20.f) << "the reference point should lie past the floor";
+    Loop(19.5f, 0, 2.2f);
+    EXPECT_EQ(Selected(), (std::vector<FlockAgent*>{a, b, inner}));
+}
+
+}  // namespace

@@ -179,7 +179,8 @@ TEST_F(CopFlowTest, TheRoadLevelDrivesItsTrafficAndWiresItsCops) {
     ASSERT_EQ(cop2.onCaught.calls.size(), 1u);
     EXPECT_EQ(cop2.onCaught.calls[0].object.get(), &cop1);
 
-    // The pool lives under the level and drives east; the north lane ends at the van.
+    // The pool lives under the level and drives east; nothing stands on the lanes, so no car
+    // crashes and traffic keeps flowing right across the room.
     auto& traffic = *level.Find("Traffic")->GetComponent<game::TrafficSystem>();
     ASSERT_EQ(traffic.cars.size(), 10u);
     for (const auto& car : traffic.cars) EXPECT_TRUE(car->transform().IsChildOf(level.transform()));
@@ -193,7 +194,10 @@ TEST_F(CopFlowTest, TheRoadLevelDrivesItsTrafficAndWiresItsCops) {
         }
     }
     EXPECT_EQ(launched, 10);
-    EXPECT_GT(crashed, 0);
+    EXPECT_EQ(crashed, 0);
+    int pastTheRoom = 0;
+    for (const auto& car : traffic.cars) pastTheRoom += car->transform().position().x > 7.5f;
+    EXPECT_GT(pastTheRoom, 0) << "no car drove through the room";
     // The state a reviewer reads in --dump.
     const std::string dump = engine::DumpScene(*scene).dump();
     for (const char* field :

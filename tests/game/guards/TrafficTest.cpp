@@ -3,6 +3,7 @@
 
 #include "GuardsFixture.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "game/guards/Car.h"
 #include "game/guards/TrafficSystem.h"
 
@@ -130,11 +131,37 @@ TEST_F(TrafficTest, AnObstacleCrashesTheCarForGood) {
     ASSERT_TRUE(car.crashed);
     EXPECT_FALSE(car.myCollider->isTrigger);
     EXPECT_EQ(car.rb->constraints, engine::RigidbodyConstraints{engine::RigidbodyConstraints::None});
-    // Its later turns launch nothing: it stays where it lies.
+    // Its later turns launch nothing, but each carries the wreck off the road to its lane's
+    // start, where it stays: it never drives again and never blocks the lane.
     Frames(200);
     EXPECT_TRUE(car.crashed);
-    EXPECT_GT(car.transform().position().x, -9.f);
-    EXPECT_LT(car.transform().position().x, -5.f);
+    EXPECT_NEAR(car.transform().position().x, -10.f, 0.5f);
+    EXPECT_NEAR(car.transform().position().z, 0.f, 0.5f);
+}
+
+// A driving car kills the robbers it touches, as a laser does, and is not crashed by them; an
+// invincible robber walks through.
+TEST_F(TrafficTest, ADrivingCarRunsOverRobbers) {
+    carProto->GetComponent<Car>()->agentTag = "Robber";
+    TrafficSystem& traffic = Traffic({{Vec3{-10, 0.5f, 0}, Vec3{10, 0.5f, 0}}}, {1000.f, 1000.f}, 1);
+    game::FlockAgent& hit = Robber(Vec3{0.f, 0.5f, 0.f});
+    game::FlockAgent& spared = Robber(Vec3{2.f, 0.5f, 0.f});
+    game::FlockAgent& aside = Robber(Vec3{0.f, 0.5f, 5.f});
+    for (game::FlockAgent* r : {&hit, &spared, &aside}) {
+        r->gameObject().SetTag("Robber");
+        r->gameObject().AddComponent<engine::SphereCollider>()->radius = 0.3f;
+        r->alive = true;
+    }
+    spared.invicible = true;
+    Car& car = *traffic.cars[0];
+    car.Spawn(Vec3{-6.f, 0.5f, 0.f}, Vec3{10.f, 0.5f, 0.f}, 6.f);
+    Frames(128);
+    EXPECT_FALSE(hit.alive);
+    EXPECT_EQ(crowd.lastLoss, game::LossCause::Car);
+    EXPECT_TRUE(spared.alive);
+    EXPECT_TRUE(aside.alive);
+    EXPECT_FALSE(car.crashed);
+    EXPECT_GT(car.transform().position().x, 5.f);
 }
 
 TEST_F(TrafficTest, TwoCarsThatTouchBothCrash) {

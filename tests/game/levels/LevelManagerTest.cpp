@@ -298,9 +298,12 @@ TEST_F(LevelManagerTest, CheckReportsBrokenCatalogues) {
     EXPECT_TRUE(has("@Thin: chapters: the catalogue holds no level"));
     EXPECT_TRUE(has("@Thin: chapters[0].subLevels: a chapter needs at least one level"));
     EXPECT_TRUE(has("@Thin: tutoLevel: no tutorial level (a first run plays it)"));
+    // The sound catalogue has no catalogue problem (what its bare rooms lack, a floor under the
+    // spawn and a safe door and key, is for the crowd's and the devices' checks).
     EXPECT_FALSE(std::any_of(problems.begin(), problems.end(), [](const std::string& p) {
-        return p.rfind("@Bank:", 0) == 0 || p.rfind("@A:", 0) == 0;
-    }));
+        return (p.rfind("@Bank:", 0) == 0 || p.rfind("@A:", 0) == 0) &&
+               p.find("cannot be won") == std::string::npos && p.find("spawn area") == std::string::npos;
+    })) << ::testing::PrintToString(problems);
 }
 
 }  // namespace

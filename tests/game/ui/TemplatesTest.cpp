@@ -87,15 +87,16 @@ TEST_F(TemplatesTest, TheScreensLoadWithoutProblems) {
     EXPECT_TRUE(MyProblems().empty()) << ::testing::PrintToString(MyProblems());
 }
 
-// With outOnAwake the overlay stays active after uncovering the scene: the player must still
-// be able to play, so it must not catch the pointer then.
+// The overlay catches the pointer while it comes in and covers the screen; once it starts
+// going out the room under it plays again (a restart is playable at once), and with outOnAwake
+// it stays active after uncovering the scene without catching the pointer.
 TEST_F(TemplatesTest, TheOverlayCatchesThePointerOnlyWhileItCovers) {
     GameObject* root = Make("TransitionOverlay");
     ASSERT_NE(root, nullptr);
     auto* transition = root->GetComponent<game::UITransition>();
     GameObject& overlay = transition->anim->gameObject();
     Frame();
-    EXPECT_TRUE(UI::IsOverUI(kMiddle)) << "the scene starts covered";
+    EXPECT_FALSE(UI::IsOverUI(kMiddle)) << "going out from the start: the first room takes the pointer";
     FramesUntil([&] { return !transition->anim->isPlaying(); });
     EXPECT_TRUE(overlay.activeSelf());
     EXPECT_FALSE(UI::IsOverUI(kMiddle)) << "uncovered: the pointer goes through";
@@ -108,6 +109,10 @@ TEST_F(TemplatesTest, TheOverlayCatchesThePointerOnlyWhileItCovers) {
     });
     Frame();
     EXPECT_TRUE(UI::IsOverUI(kMiddle)) << "a transition holds the pointer back from its start";
+    FramesUntil([&] { return calls > 0; });
+    Frame();
+    EXPECT_FALSE(UI::IsOverUI(kMiddle)) << "going out: the changed room takes the pointer";
+    EXPECT_TRUE(overlay.activeSelf());
     FramesUntil([&] { return !overlay.activeSelf(); });
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(UI::IsOverUI(kMiddle));
