@@ -121,7 +121,7 @@ std::vector<WorldBox> BoxesOn(const engine::GameObject& root, engine::LayerMask 
 // Spawn areas: robbers spawn on the floor (the walkable layers of the level's navigation mesh),
 // clear of its walls (the obstacle layers); an area that reaches past either places robbers in
 // walls or behind them.
-void CheckSpawnAreas(const LevelData& level, const LevelSystem& system, float defaultRadius,
+void CheckSpawnAreas(const LevelData& level, const LevelRoot& system, float defaultRadius,
                      std::vector<std::string>& problems) {
     const engine::GameObject& root = system.gameObject();
     const auto* surface = root.GetComponent<engine::NavMeshSurface>();

@@ -16,7 +16,7 @@
 #include "game/devices/TwoStatesModuleBase.h"
 #include "game/levels/LD_Module.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
+#include "game/devices/LevelSystem.h"
 
 namespace game {
 namespace {

@@ -19,7 +19,7 @@
 #include "game/levels/LevelsBank.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/drawing/DrawingSystem.h"
-#include "game/services/MenuCanvas.h"
+#include "game/ui/MenuCanvas.h"
 #include "game/ui/EndingCanvas.h"
 #include "game/ui/UITransition.h"
 #include "game/money/LevelReward.h"
