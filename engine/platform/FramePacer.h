@@ -21,6 +21,8 @@ public:
     // Frames a second to keep to; 0 or less turns pacing off.
     void SetTargetFrameRate(int fps);
     int targetFrameRate() const { return fps_; }
+    // The pacer's clock, now.
+    double Now() const { return now_(); }
 
     // Called once per frame, after the swap: sleeps until the frame's slot has passed. A frame
     // that overran its slot starts the schedule again from now: no burst of short frames to

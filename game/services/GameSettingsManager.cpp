@@ -69,7 +69,7 @@ LL_REGISTER_TYPE(GameSettingsManager, "GameSettingsManager") {
     t.Field("DisplayDollarSymbol", &GameSettingsManager::DisplayDollarSymbol,
             "show a dollar sign with cash amounts (not read: cash popups never show one)");
     t.Field("debugConsole", &GameSettingsManager::debugConsole, "the debug console, started when debugMode");
-    t.State("firstStart", &GameSettingsManager::firstStart, "true on the very first run of the app");
+    // firstStart is not dumped: it tells runs on one data directory apart, not what was played.
     t.State("isHome", &GameSettingsManager::isHome);
     t.State("deltaTime", &GameSettingsManager::deltaTime,
             "smoothed unscaled frame time for the overlay, seconds");

@@ -1,4 +1,4 @@
-#include "game/services/AdsVariables.h"
+#include "game/databank/AdsVariables.h"
 
 #include "engine/core/Registry.h"
 
