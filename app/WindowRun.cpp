@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 #include "engine/assets/Assets.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Gl.h"
@@ -54,8 +55,11 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
     engine::Log::Info("window: " + std::to_string(window->drawableWidth()) + "x" +
                       std::to_string(window->drawableHeight()) + ", " + window->glDescription() +
                       ", driver " + window->videoDriver());
+    // Sound only where there is a window: headless runs and tests stay silent.
+    engine::Audio::OpenDevice();
     if (callbacks.start && !callbacks.start(error)) {
         std::cerr << "lootloop: " << error << "\n";
+        engine::Audio::CloseDevice();
         return 1;
     }
 
@@ -104,6 +108,7 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
         }
     }
     if (callbacks.stop && !callbacks.stop()) result = 1;
+    engine::Audio::CloseDevice();
     return result;
 }
 

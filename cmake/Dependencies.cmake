@@ -1,6 +1,7 @@
 # Every dependency is a Debian package installed by scripts/install-deps.sh.
 find_package(PkgConfig REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_mixer CONFIG REQUIRED)
 find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)
 find_package(spdlog CONFIG REQUIRED)

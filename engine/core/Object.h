@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include "engine/core/Assert.h"
 
 namespace engine {
 
@@ -42,12 +43,17 @@ public:
     Ref(T* object) : life_(object ? static_cast<const Object*>(object)->life() : nullptr) {}
     Ref(T& object) : Ref(&object) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : life_(other.lifeToken()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : life_(other.lifeToken()) {}
 
     T* get() const { return life_ && life_->object ? static_cast<T*>(life_->object) : nullptr; }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Dereferencing a missing handle is a fault of the caller: test the handle (or use get())
+    // wherever the object may be gone.
+    T* operator->() const {
+        T* object = get();
+        LL_ASSERT(object, "dereferenced a missing handle");
+        return object;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* o) const { return get() == o; }

@@ -4,29 +4,52 @@
 
 namespace engine {
 
-std::mt19937& Random::Engine() {
-    static std::mt19937 e(12345u);
-    return e;
+namespace {
+constexpr uint32_t kDefaultSeed = 12345u;
+// The cosmetic stream's seed: the gameplay seed mixed through one round of a 32-bit hash, so
+// that seeds 1 and 2 do not give neighbouring cosmetic sequences and the two streams never
+// share a state.
+uint32_t CosmeticSeed(uint32_t seed) {
+    uint32_t h = seed ^ 0x9e3779b9u;
+    h = (h ^ (h >> 16)) * 0x85ebca6bu;
+    h = (h ^ (h >> 13)) * 0xc2b2ae35u;
+    return h ^ (h >> 16);
+}
+}  // namespace
+
+RandomStream& Random::Gameplay() {
+    static RandomStream stream(kDefaultSeed);
+    return stream;
 }
 
-void Random::InitState(uint32_t seed) { Engine().seed(seed); }
+RandomStream& Random::Cosmetic() {
+    static RandomStream stream(CosmeticSeed(kDefaultSeed));
+    return stream;
+}
+
+void Random::InitState(uint32_t seed) {
+    Gameplay().Seed(seed);
+    Cosmetic().Seed(CosmeticSeed(seed));
+}
 
 // 24 random bits give every float step of [0, 1] including both ends.
-float Random::value() {
-    const uint32_t bits = Engine()() >> 8;
+float RandomStream::value() {
+    const uint32_t bits = Bits() >> 8;
     return static_cast<float>(bits) / static_cast<float>((1u << 24) - 1u);
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * value(); }
+float RandomStream::Range(float a, float b) {
+    return a + (b - a) * value();
+}
 
-int Random::Range(int a, int b) {
+int RandomStream::Range(int a, int b) {
     if (b <= a) return a;
     const uint32_t span = static_cast<uint32_t>(static_cast<int64_t>(b) - a);
     std::uniform_int_distribution<uint32_t> d(0, span - 1);
-    return a + static_cast<int>(d(Engine()));
+    return a + static_cast<int>(d(engine_));
 }
 
-Vec3 Random::InsideUnitSphere() {
+Vec3 RandomStream::InsideUnitSphere() {
     // Rejection sampling keeps the distribution exactly uniform in the ball.
     for (;;) {
         const Vec3 p{Range(-1.f, 1.f), Range(-1.f, 1.f), Range(-1.f, 1.f)};
@@ -34,7 +57,7 @@ Vec3 Random::InsideUnitSphere() {
     }
 }
 
-Vec3 Random::OnUnitSphere() {
+Vec3 RandomStream::OnUnitSphere() {
     for (;;) {
         const Vec3 p = InsideUnitSphere();
         const float l = glm::length(p);
@@ -42,7 +65,7 @@ Vec3 Random::OnUnitSphere() {
     }
 }
 
-Vec2 Random::InsideUnitCircle() {
+Vec2 RandomStream::InsideUnitCircle() {
     for (;;) {
         const Vec2 p{Range(-1.f, 1.f), Range(-1.f, 1.f)};
         if (glm::dot(p, p) <= 1.f) return p;

@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
@@ -370,6 +371,9 @@ void Scene::RunFixedSteps(float scaledDelta) {
 }
 
 void Scene::Step(float unscaledDelta) {
+    // A frame run from inside a frame would walk the component list it is already walking.
+    LL_ASSERT(!stepping_, "scene step entered from inside a step");
+    stepping_ = true;
     MakeActive();
     ++frames_;
     Time::frameCount = frames_;
@@ -415,6 +419,7 @@ void Scene::Step(float unscaledDelta) {
             components_[w++] = c;
         }
     components_.resize(w);
+    stepping_ = false;
 }
 
 void Scene::SendApplicationPause(bool paused) {

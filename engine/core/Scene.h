@@ -142,6 +142,7 @@ private:
     int64_t frames_ = 0;
     int walkDepth_ = 0;
     bool clearing_ = false;
+    bool stepping_ = false;
 
     friend class GameObject;
 };

@@ -72,18 +72,20 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::EmitOne() {
     if (static_cast<int>(particles_.size()) >= maxParticles) return;
-    // Always the same draws in the same order, whatever the settings, so that changing
-    // one effect's look never shifts the random numbers of the rest of the game.
-    const Vec3 inBall = Random::InsideUnitSphere();
-    const Vec3 onSphere = Random::OnUnitSphere();
-    const Vec2 inDisc = Random::InsideUnitCircle();
-    const float lifetime = Random::Range(startLifetime.x, startLifetime.y);
-    const float speed = Random::Range(startSpeed.x, startSpeed.y);
-    const float size = Random::Range(startSize.x, startSize.y);
-    const float colourT = Random::value();
-    const Vec3 spin = Random::OnUnitSphere();
-    const float angle = Random::Range(0.f, 360.f);
-    const Vec3 inCube{Random::value() - 0.5f, Random::value() - 0.5f, Random::value() - 0.5f};
+    // Always the same draws in the same order, whatever the settings, so that changing one
+    // effect's look never shifts another effect's numbers; the cosmetic stream keeps every
+    // effect away from the gameplay numbers.
+    RandomStream& rng = Random::Cosmetic();
+    const Vec3 inBall = rng.InsideUnitSphere();
+    const Vec3 onSphere = rng.OnUnitSphere();
+    const Vec2 inDisc = rng.InsideUnitCircle();
+    const float lifetime = rng.Range(startLifetime.x, startLifetime.y);
+    const float speed = rng.Range(startSpeed.x, startSpeed.y);
+    const float size = rng.Range(startSize.x, startSize.y);
+    const float colourT = rng.value();
+    const Vec3 spin = rng.OnUnitSphere();
+    const float angle = rng.Range(0.f, 360.f);
+    const Vec3 inCube{rng.value() - 0.5f, rng.value() - 0.5f, rng.value() - 0.5f};
 
     Vec3 pos{0.f}, dir{0, 0, 1};
     switch (shape) {

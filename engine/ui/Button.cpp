@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Registry.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -18,6 +19,7 @@ LL_REGISTER_TYPE(Button, "Button") {
     t.Field("highlightedColor", &Button::highlightedColor, "tint while the pointer is over it");
     t.Field("pressedColor", &Button::pressedColor, "tint while pressed");
     t.Field("disabledColor", &Button::disabledColor, "tint while not interactable");
+    t.Field("clickSound", &Button::clickSound, "named sound of a click; empty: the game's default");
     t.State("isPointerInside", &Button::isPointerInside);
     t.State("isPointerDown", &Button::isPointerDown);
     t.Op("Press", &Button::Press);
@@ -49,6 +51,8 @@ bool Button::IsInteractable() const {
 void Button::Press() {
     if (!isActiveAndEnabled() || !IsInteractable()) return;
     const Ref<Component> self(this);
+    const std::string& sound = clickSound.empty() ? defaultClickSound : clickSound;
+    if (!sound.empty()) Audio::Play(sound);
     onClick.Invoke();
     // Copy: a listener may add or remove listeners, or destroy this button.
     const auto listeners = listeners_;

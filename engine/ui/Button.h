@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // A pressable element: a click (press and release over it) raises `onClick` and the code
 // listeners, while it is interactable (its own flag and every canvas group above it). Its
 // target graphic is tinted to show the state. Other components on the same object (a hold
@@ -29,6 +30,9 @@ public:
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    std::string clickSound;  // a named sound; empty = defaultClickSound
+    // The sound every button plays when clicked unless it names its own (set by the game).
+    static inline std::string defaultClickSound;
 
     // Run-time state.
     bool isPointerInside = false;

@@ -1,5 +1,7 @@
 #include "game/crowd/FlockAgent.h"
 
+#include "engine/audio/Audio.h"
+#include "game/databank/Sfx.h"
 #include <algorithm>
 #include "engine/anim/Animator.h"
 #include "engine/anim/ClipPlayer.h"
@@ -222,6 +224,7 @@ engine::Routine FlockAgent::JoinGroupLater(float delay, int index) {
 
 void FlockAgent::Death() {
     if (!alive || invicible) return;
+    engine::Audio::Play(sfx::kRobberKilled);
     InvokeOnDeath();
     Unselected();
     PlayDeathFX();

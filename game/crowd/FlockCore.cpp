@@ -1,8 +1,11 @@
 #include "game/crowd/FlockCore.h"
 
+#include "engine/audio/Audio.h"
+#include "game/databank/Sfx.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
@@ -209,6 +212,7 @@ void FlockCore::CrowdStep() {
     auto& alive = crowdReference->aliveAgents;
     // Snapshot of the pool and its neighbour grid.
     BeginStep();
+    int walking = 0;  // robbers going at least half speed: they are heard
     // A steering move for every living robber, in spawn order.
     for (size_t i = 0; i < alive.size(); ++i) {
         FlockAgent* agent = alive[i].get();
@@ -217,11 +221,14 @@ void FlockCore::CrowdStep() {
         const Vec3 move = behaviour
                               ? behaviour->CalculateMove(*agent, currentAgentContext, *this) * driveFactor
                               : Vec3{0.f};
-        agent->Move(LimitMove(move));
+        const Vec3 limited = LimitMove(move);
+        if (math::SqrMagnitude(limited) > 0.25f * squareMaxSpeed) ++walking;
+        agent->Move(limited);
         // Later robbers of this loop see this one's new heading, as a plain loop would.
         WriteThrough(*agent);
     }
     EndStep();
+    if (walking > 0) engine::Audio::Play(sfx::kFootstep, std::min(1.f, 0.35f + 0.03f * static_cast<float>(walking)));
     // The crowd is lost: fail the level once, behind the transition.
     if (alive.empty()) {
         insideLevel = false;
@@ -241,6 +248,7 @@ Vec3 FlockCore::LimitMove(const Vec3& move) const {
 }
 
 void FlockCore::LevelFailed() {
+    engine::Audio::Play(sfx::kFail);
     onAllRobbersDead.Invoke();
     if (!levelsBank) {
         engine::Log::Error("FlockCore on " + gameObject().path() +
@@ -254,6 +262,8 @@ void FlockCore::LevelFailed() {
 // ---- Neighbours ----
 
 void FlockCore::BeginStep() {
+    // A second step inside the first would rebuild the grid under the loop that reads it.
+    LL_ASSERT(!inStep_, "crowd step entered twice");
     const auto& agents = crowdReference->agents;
     const size_t n = agents.size();
     poolAgents_.resize(n);

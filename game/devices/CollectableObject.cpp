@@ -1,5 +1,7 @@
 #include "game/devices/CollectableObject.h"
 
+#include "engine/audio/Audio.h"
+#include "game/databank/Sfx.h"
 #include <cmath>
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
@@ -72,6 +74,7 @@ void CollectableObject::OnTriggerEnter(engine::Collider& other) {
     robber = engine::Ref<FlockAgent>(carrier);
     carrier->AddOnDeath(Callback<>::Bind<&CollectableObject::Dropped>(*this));
     collected = true;
+    engine::Audio::Play(pickupSound());
     MoveTo(carrier->collectablePoint ? *carrier->collectablePoint : carrier->gameObject());
 }
 

@@ -3,6 +3,7 @@
 // arc onto the robber's carry point and rides there. When the carrier dies or is caught, it
 // shrinks where he stands, comes back at its authored place with a bounce, and can be picked
 // up again one second after the loss. Hidden from its creation until the level's Init.
+#include "game/databank/Sfx.h"
 #include <string>
 #include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
@@ -35,6 +36,8 @@ public:
     void Collected() { collected = true; }
     // Starts the flight onto `target` (a placement that may move).
     virtual void MoveTo(engine::GameObject& target);
+    // The named sound of the pick-up.
+    virtual const char* pickupSound() const { return sfx::kLootPickup; }
 
 protected:
     // The carrier was lost: back to the authored place.

@@ -1,5 +1,7 @@
 #include "game/devices/SafeDoor.h"
 
+#include "engine/audio/Audio.h"
+#include "game/databank/Sfx.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -51,6 +53,7 @@ void SafeDoor::OnKeyUnlocked() {
     if (pouffFX) pouffFX->Play();
     if (keyPoint) keyPoint->SetActive(false);
     engine::Haptics::Medium();
+    engine::Audio::Play(sfx::kSafeOpen);
 }
 
 LL_REGISTER_TYPE(SafeDoor, "SafeDoor") {

@@ -28,6 +28,7 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
     // Destroys the key's scene object (for scene wiring).
     void Destroy();
+    const char* pickupSound() const override { return sfx::kKeyPickup; }
 
 private:
     void MoveToSafeDoorKeyPoint(engine::GameObject& keyPoint);

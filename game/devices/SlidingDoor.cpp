@@ -1,5 +1,7 @@
 #include "game/devices/SlidingDoor.h"
 
+#include "engine/audio/Audio.h"
+#include "game/databank/Sfx.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/render/ParticleSystem.h"
@@ -23,6 +25,7 @@ void SlidingDoor::OFF_State() {
 }
 
 void SlidingDoor::Slide(bool opening) {
+    engine::Audio::Play(sfx::kDoorOpen);
     if (dustFX) dustFX->Play();
     currentTween.Kill();
     const engine::Ref<engine::GameObject>& destination = opening ? openPoint : closePoint;

@@ -1,6 +1,9 @@
 #include "game/drawing/DrawingSystem.h"
 
+#include "engine/audio/Audio.h"
+#include "game/databank/Sfx.h"
 #include <algorithm>
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
@@ -252,6 +255,19 @@ void DrawingSystem::Selecting() {
     selectionPoints.push_back(Flat(hit.point));
 }
 
+namespace {
+// Only evaluated where assertions are on. A robber listed twice would join its new group
+// twice and walk at double weight.
+bool NoRobberTwice(const std::vector<engine::Ref<FlockAgent>>& list) {
+    std::vector<const FlockAgent*> seen;
+    seen.reserve(list.size());
+    for (const auto& r : list)
+        if (r) seen.push_back(r.get());
+    std::sort(seen.begin(), seen.end());
+    return std::adjacent_find(seen.begin(), seen.end()) == seen.end();
+}
+}  // namespace
+
 bool DrawingSystem::IsListed(const FlockAgent& agent) const {
     const auto& list = crowdReference->selectedAgents;
     return std::any_of(list.begin(), list.end(),
@@ -296,6 +312,7 @@ void DrawingSystem::ConfirmSelection() {
     if (crowdReference && !crowdReference->selectedAgents.empty()) {
         currentState = InteractionState::ChoosingAction;
         engine::Haptics::Heavy();
+        engine::Audio::Play(sfx::kLassoSelect);
     }
 }
 
@@ -378,15 +395,17 @@ void DrawingSystem::Driving() {
 void DrawingSystem::FinishDrivingPath() {
     if (!isDriving) return;
     isDriving = false;
+    engine::Audio::Play(sfx::kPathDrawn);
     // A drive that recorded no point (lifted at once, or off the floor from the start) gives
     // no group: there is no end to send the robbers to. They stay where they are, released
     // from their old group, and the next press chooses again.
     if (!drivingPoints.empty()) {
         SamplePoints(drivingPoints);
-        if (groupingBehaviour && crowdReference)
+        if (groupingBehaviour && crowdReference) {
+            LL_ASSERT(NoRobberTwice(crowdReference->selectedAgents), "a robber listed twice in the selection");
             groupingBehaviour->CreateNewGroup(drivingPoints.back(), kGroupRadius,
                                               crowdReference->selectedAgents, drivingPoints);
-        else
+        } else
             ReportMissing(groupingBehaviour ? "crowdReference" : "groupingBehaviour");
     }
     currentState = InteractionState::ChoosingAction;

@@ -1,5 +1,7 @@
 #include "game/guards/Cop.h"
 
+#include "engine/audio/Audio.h"
+#include "game/databank/Sfx.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
@@ -57,6 +59,7 @@ void Cop::Catch() {
     if (n == 0) return;
     visibleAgentsCenterPos = sum / static_cast<float>(n);
     if (animator) animator->SetTrigger(catchHash);
+    engine::Audio::Play(sfx::kRobberCaught);
     onCaught.Invoke(engine::Value{visibleAgentsCenterPos});
     PopExclamation();
 }
@@ -79,6 +82,7 @@ void Cop::PopExclamation() {
 
 void Cop::Alerted(Vec3 targetPos) {
     if (dead) return;  // stays where it fell
+    engine::Audio::Play(sfx::kCopAlert);
     if (navMeshAgent) navMeshAgent->SetDestination(targetPos);
     StartCoroutine(WatchForRobbers());
 }

@@ -1,5 +1,7 @@
 #include "game/levels/LevelManager.h"
 
+#include "engine/audio/Audio.h"
+#include "game/databank/Sfx.h"
 #include <climits>
 #include <string>
 #include "engine/core/Log.h"
@@ -79,6 +81,7 @@ void LevelManager::LevelEnded() {
     if (!CheckBank("LevelEnded")) return;
     engine::Analytics::Progression(engine::ProgressionStatus::Complete,
                                    "Level_Win_" + std::to_string(levelsBank->CurrentLevelID()), 0);
+    engine::Audio::Play(sfx::kWin);
     onLevelEnded.Invoke();
     const int id = levelsBank->CurrentLevelID();
     levelsBank->SetCurrentLevelID(id < INT_MAX ? id + 1 : id);

@@ -1,5 +1,5 @@
-// The one seeded generator: inclusive float ranges, exclusive integer ranges, the unit ball,
-// and the same numbers for the same seed.
+// The seeded generator: inclusive float ranges, exclusive integer ranges, the unit ball, the
+// same numbers for the same seed, and a cosmetic stream that never shifts the gameplay one.
 #include <gtest/gtest.h>
 #include <set>
 #include <vector>
@@ -32,8 +32,7 @@ TEST(RandomTest, FloatRangeIncludesBothEnds) {
 TEST(RandomTest, IntRangeExcludesTheUpperEnd) {
     Random::InitState(7);
     std::set<int> seen;
-    for (int i = 0; i < 1000; ++i)
-        seen.insert(Random::Range(-1, 3));
+    for (int i = 0; i < 1000; ++i) seen.insert(Random::Range(-1, 3));
     EXPECT_EQ(seen, (std::set<int>{-1, 0, 1, 2}));
     EXPECT_EQ(Random::Range(5, 5), 5);
     EXPECT_EQ(Random::Range(5, 2), 5);
@@ -54,10 +53,8 @@ TEST(RandomTest, InsideUnitSphereIsUniformInTheBall) {
     // An eighth of a uniform ball's volume lies within half its radius.
     EXPECT_NEAR(static_cast<double>(inner) / n, 0.125, 0.01);
     EXPECT_LT(glm::length(sum / static_cast<float>(n)), 0.02f);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_NEAR(glm::length(Random::OnUnitSphere()), 1.f, 1e-5f);
-    for (int i = 0; i < 100; ++i)
-        EXPECT_LE(glm::length(Random::InsideUnitCircle()), 1.f);
+    for (int i = 0; i < 100; ++i) EXPECT_NEAR(glm::length(Random::OnUnitSphere()), 1.f, 1e-5f);
+    for (int i = 0; i < 100; ++i) EXPECT_LE(glm::length(Random::InsideUnitCircle()), 1.f);
 }
 
 TEST(RandomTest, SameSeedSameNumbers) {
@@ -73,6 +70,35 @@ TEST(RandomTest, SameSeedSameNumbers) {
     };
     EXPECT_EQ(draw(42), draw(42));
     EXPECT_NE(draw(42), draw(43));
+}
+
+// Effects draw from their own stream: however many cosmetic numbers a frame takes, the
+// gameplay numbers stay the same, and the cosmetic stream is itself seeded and repeatable.
+TEST(RandomTest, CosmeticDrawsNeverShiftGameplayNumbers) {
+    auto gameplay = [](int cosmeticDrawsBetween) {
+        Random::InitState(42);
+        std::vector<float> v;
+        for (int i = 0; i < 20; ++i) {
+            v.push_back(Random::Range(0.f, 1.f));
+            for (int k = 0; k < cosmeticDrawsBetween; ++k) Random::Cosmetic().InsideUnitSphere();
+        }
+        return v;
+    };
+    EXPECT_EQ(gameplay(0), gameplay(7));
+
+    auto cosmetic = [](uint32_t seed) {
+        Random::InitState(seed);
+        std::vector<uint32_t> v;
+        for (int i = 0; i < 20; ++i) v.push_back(Random::Cosmetic().Bits());
+        return v;
+    };
+    EXPECT_EQ(cosmetic(42), cosmetic(42));
+    EXPECT_NE(cosmetic(42), cosmetic(43));
+    // Not the gameplay sequence under another name.
+    Random::InitState(42);
+    std::vector<uint32_t> plain;
+    for (int i = 0; i < 20; ++i) plain.push_back(Random::Gameplay().Bits());
+    EXPECT_NE(cosmetic(42), plain);
 }
 
 }  // namespace
