@@ -9,6 +9,7 @@
 #include "app/WindowRun.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/render/AppEvents.h"
 #include "engine/render/Texture.h"
 
 namespace {
@@ -119,10 +120,9 @@ int RunWindowed(app::GameOptions options, const Modes& m, app::WindowRunOptions 
         }
         return go;
     };
-    cb.event = [&](const SDL_Event& e) {
-        if (e.type == SDL_APP_WILLENTERBACKGROUND) session->scene().SendApplicationPause(true);
-        if (e.type == SDL_APP_DIDENTERFOREGROUND) session->scene().SendApplicationPause(false);
-    };
+    // Replays and scripts keep their fixed frame times: only a real trip to the background
+    // pauses them, not a change of focus.
+    cb.event = [&](const SDL_Event& e) { engine::HandleAppEvent(e, session->scene(), !run.useFixedDelta); };
     cb.stop = [&] {
         bool ok = true;
         if (player) {

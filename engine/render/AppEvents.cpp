@@ -35,11 +35,4 @@ bool HandleAppEvent(const SDL_Event& e, Scene& scene, bool followFocus) {
     return false;
 }
 
-void InstallSdlAudioPause() {
-    AppLifecycle::SetAudioDevice([](bool paused) {
-        // Only when the game has opened an audio device; otherwise there is nothing to pause.
-        if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_PauseAudio(paused ? 1 : 0);
-    });
-}
-
 }  // namespace engine

@@ -10,7 +10,5 @@ class Scene;
 
 // True when the event paused or resumed the game.
 bool HandleAppEvent(const SDL_Event& e, Scene& scene, bool followFocus);
-// Installs SDL's audio pause as the audio device of AppLifecycle.
-void InstallSdlAudioPause();
 
 }  // namespace engine
