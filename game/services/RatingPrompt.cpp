@@ -20,8 +20,4 @@ void RatingPrompt::Show(const char* reason) {
     engine::Analytics::Event("rating_prompt", {{"reason", reason}, {"events", events_}});
 }
 
-void iOSReviewRequest::Request() {
-    engine::Log::Debug("in-app review request: no store on this platform");
-}
-
 }  // namespace game

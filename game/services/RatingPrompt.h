@@ -23,10 +23,4 @@ private:
     static inline int shown_ = 0;
 };
 
-// The iOS in-app review request; this build has no store to ask, so it only logs.
-class iOSReviewRequest {
-public:
-    static void Request();
-};
-
 }  // namespace game

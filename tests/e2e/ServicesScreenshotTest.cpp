@@ -173,5 +173,21 @@ TEST_F(ServicesScreenshotTest, TheEndingScreenOffersTheDoubleReward) {
         << "no x2 button";
 }
 
+// The battery setting reaches the window: the frame log says what the window keeps to (the
+// rate itself is measured by hand; a timed assertion would fail on a loaded machine).
+TEST_F(ServicesScreenshotTest, TheWindowTakesItsFrameRateFromTheSettings) {
+    Settings({{"targetFrameRate", "_30"}});
+    const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP + " --assets " +
+                            (dir / "assets").string() + " --data-dir " + (dir / "data").string() +
+                            " --width 180 --height 320 --level 0 --frames 12 >" + (dir / "out.txt").string() +
+                            " 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Out();
+    std::ifstream in(dir / "data/lootloop.log");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("frame rate: target 30, swap interval "), std::string::npos) << log.str();
+}
+
 }  // namespace
 }  // namespace e2e
