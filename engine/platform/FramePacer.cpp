@@ -41,4 +41,13 @@ int FramePacer::SwapIntervalFor(int fps, int refreshHz) {
     return refreshHz % fps == 0 ? refreshHz / fps : 1;
 }
 
+FramePacer::Plan FramePacer::PlanFor(int fps, int refreshHz, bool swapWaits) {
+    Plan plan;
+    plan.swapInterval = fps > 0 ? SwapIntervalFor(fps, refreshHz) : 1;
+    const bool swapGivesRate =
+        swapWaits && (fps <= 0 || (refreshHz > 0 && refreshHz == fps * plan.swapInterval));
+    plan.pacerFps = swapGivesRate ? 0 : (fps > 0 ? fps : kDefaultFps);
+    return plan;
+}
+
 }  // namespace engine

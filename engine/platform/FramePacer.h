@@ -34,6 +34,17 @@ public:
     // refresh (0) or no target gives 1.
     static int SwapIntervalFor(int fps, int refreshHz);
 
+    // How a window keeps to `fps` (0 or less: the platform default, the display's refresh,
+    // or 60 where the swap does not wait) on a `refreshHz` display: the swap interval to ask
+    // for and the rate the pacer must keep (0 when the swap alone gives the rate).
+    struct Plan {
+        int swapInterval = 1;
+        int pacerFps = 0;
+        bool operator==(const Plan&) const = default;
+    };
+    static constexpr int kDefaultFps = 60;
+    static Plan PlanFor(int fps, int refreshHz, bool swapWaits);
+
 private:
     Clock now_;
     SleepUntil sleepUntil_;

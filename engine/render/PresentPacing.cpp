@@ -7,7 +7,7 @@
 namespace engine {
 namespace {
 constexpr int kMeasuredFrames = 30;
-constexpr int kDefaultFps = 60;
+constexpr int kDefaultFps = FramePacer::kDefaultFps;
 }  // namespace
 
 PresentPacing::PresentPacing(Window& window, FramePacer pacer) : window_(window), pacer_(std::move(pacer)) {}
@@ -15,16 +15,14 @@ PresentPacing::PresentPacing(Window& window, FramePacer pacer) : window_(window)
 void PresentPacing::Apply(int fps) {
     appliedFps_ = fps;
     const int refresh = window_.refreshRate();
-    const int interval = fps > 0 ? FramePacer::SwapIntervalFor(fps, refresh) : 1;
-    window_.SetSwapInterval(interval);
-    // The swap alone keeps the rate when it waits for the display and its interval gives
-    // exactly the rate asked for.
-    const bool swapGivesRate =
-        window_.vsyncActive() && swapWaits_ && (fps <= 0 || (refresh > 0 && refresh == fps * interval));
+    const FramePacer::Plan plan = FramePacer::PlanFor(fps, refresh, swapWaits_);
+    window_.SetSwapInterval(plan.swapInterval);
+    // A refused interval leaves the swap not waiting: then the pacer keeps the rate.
+    const bool swapGivesRate = plan.pacerFps == 0 && window_.vsyncActive();
     paceOurselves_ = !swapGivesRate;
-    pacer_.SetTargetFrameRate(paceOurselves_ ? (fps > 0 ? fps : kDefaultFps) : 0);
+    pacer_.SetTargetFrameRate(swapGivesRate ? 0 : (fps > 0 ? fps : kDefaultFps));
     measureFrames_ = swapGivesRate ? kMeasuredFrames : 0;
-    expectedPeriod_ = refresh > 0 ? interval / static_cast<double>(refresh) : 1.0 / kDefaultFps;
+    expectedPeriod_ = refresh > 0 ? plan.swapInterval / static_cast<double>(refresh) : 1.0 / kDefaultFps;
     Log::Info("frame rate: target " + (fps > 0 ? std::to_string(fps) : std::string("default")) +
               ", swap interval " + std::to_string(window_.swapInterval()) + ", display " +
               std::to_string(refresh) + " Hz, " +

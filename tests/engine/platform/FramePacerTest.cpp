@@ -88,4 +88,26 @@ TEST(FramePacerTest, SwapIntervalDividesTheDisplayRateWhereItCan) {
         EXPECT_EQ(FramePacer::SwapIntervalFor(c.fps, c.refresh), c.interval) << c.fps << " on " << c.refresh;
 }
 
+TEST(FramePacerTest, PlansSwapIntervalAndPacingForEachDisplay) {
+    using Plan = FramePacer::Plan;
+    const struct {
+        int fps, refresh;
+        bool swapWaits;
+        Plan plan;
+    } cases[] = {
+        {30, 60, true, {2, 0}},    // battery mode on a 60 Hz display: every other refresh
+        {30, 60, false, {2, 30}},  // a swap that does not wait (Xvfb): the pacer keeps 30
+        {60, 60, true, {1, 0}},   {45, 60, true, {1, 45}},  {120, 60, true, {1, 120}},
+        {30, 144, true, {1, 30}}, {72, 144, true, {2, 0}},  {30, 0, true, {1, 30}},  // refresh unknown
+        {-1, 60, true, {1, 0}},   {-1, 60, false, {1, 60}}, {-1, 0, true, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        const Plan p = FramePacer::PlanFor(c.fps, c.refresh, c.swapWaits);
+        EXPECT_EQ(p.swapInterval, c.plan.swapInterval)
+            << c.fps << " on " << c.refresh << " Hz, waits " << c.swapWaits;
+        EXPECT_EQ(p.pacerFps, c.plan.pacerFps)
+            << c.fps << " on " << c.refresh << " Hz, waits " << c.swapWaits;
+    }
+}
+
 }  // namespace
