@@ -29,10 +29,11 @@ void FramePacer::Pace() {
     const double t = now_();
     if (next_ < 0.0) next_ = t;  // the first paced frame starts the schedule
     next_ += period;
-    if (t >= next_) {
-        next_ = t;
+    if (t >= next_ + period) {
+        next_ = t;  // far behind (a stall): start the schedule again from now
         return;
     }
+    if (t >= next_) return;  // a little late: no sleep, and the schedule holds its average
     sleepUntil_(next_);
 }
 

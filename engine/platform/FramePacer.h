@@ -25,8 +25,9 @@ public:
     double Now() const { return now_(); }
 
     // Called once per frame, after the swap: sleeps until the frame's slot has passed. A frame
-    // that overran its slot starts the schedule again from now: no burst of short frames to
-    // catch up, which would only waste the battery the low rate is there to save.
+    // a little late is made up by the next one, so the rate holds on average; after a stall of
+    // more than a frame the schedule starts again from now: no burst of short frames to catch
+    // up, which would only waste the battery the low rate is there to save.
     void Pace();
 
     // The swap interval that makes a `refreshHz` display present `fps` frames a second: the

@@ -67,6 +67,14 @@ TEST(FramePacerTest, AnOverrunStartsTheScheduleAgainWithoutABurst) {
         EXPECT_GE(loop.swaps[i] - loop.swaps[i - 1], 1.0 / 30.0 - 1e-9) << "burst at frame " << i;
 }
 
+// A loaded machine now and then needs a little more than a slot: the next frame makes it up,
+// so the rate holds.
+TEST(FramePacerTest, FramesALittleLateAreMadeUpByTheNext) {
+    SimulatedLoop loop;
+    loop.pacer.SetTargetFrameRate(30);
+    EXPECT_EQ(loop.Run(5.0, [](int i) { return i % 2 ? 0.040 : 0.002; }), 150);
+}
+
 TEST(FramePacerTest, SlowFramesRunAsFastAsTheyCan) {
     SimulatedLoop loop;
     loop.pacer.SetTargetFrameRate(60);
