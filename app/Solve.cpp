@@ -650,7 +650,8 @@ public:
         }
         return out;
     }
-    float GameTime() override { return engine::Time::time; }
+    // Real time of the run: a finger keeps moving while the game stands still (the pause panel).
+    float GameTime() override { return engine::Time::unscaledTime; }
     int EventCount(const std::string& prefix) override {
         int n = 0;
         for (const auto& e : engine::Analytics::Sent()) n += e.name.rfind(prefix, 0) == 0;

@@ -94,7 +94,7 @@ public:
     // Height of the floor under (x, z): what a finger on that spot touches.
     virtual float FloorHeight(float x, float z) = 0;
     virtual std::vector<SolveRobber> LivingRobbers() = 0;
-    // Scaled seconds since the start.
+    // Seconds of the run since the start, unscaled: waits go on while the game is paused.
     virtual float GameTime() = 0;
     // How many progression events whose name starts with `prefix` were sent so far.
     virtual int EventCount(const std::string& prefix) = 0;

@@ -3,11 +3,11 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cmath>
-#include <random>
 #include <set>
 #include <unordered_map>
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -29,8 +29,6 @@ struct State {
     int musicVoice = 0;
     bool deviceOpen = false;
     int deviceChannels = 2;
-    // Detune is cosmetic: its own stream, so gameplay randomness never shifts with the sound.
-    std::minstd_rand detune{0x5eed};
 };
 
 // Never destroyed: sound assets unregister from their destructors, which may run at exit after
@@ -73,10 +71,9 @@ void Audio::Play(const std::string& name, float gain) {
     if (e.cooldown > 0.0f && Time::time - e.lastPlayed < e.cooldown) return;
     e.lastPlayed = Time::time;
     float rate = 1.0f;
-    if (e.pitchJitter > 0.0f) {
-        std::uniform_real_distribution<float> d(-e.pitchJitter, e.pitchJitter);
-        rate = std::exp2(d(s.detune) / 12.0f);
-    }
+    // Detune draws from the cosmetic stream: gameplay numbers never shift with the sound.
+    if (e.pitchJitter > 0.0f)
+        rate = std::exp2(Random::Cosmetic().Range(-e.pitchJitter, e.pitchJitter) / 12.0f);
     s.mixer.Play(e.samples, gain, rate);
 }
 
@@ -175,7 +172,6 @@ void Audio::Reset() {
     s.reportedMissing.clear();
     s.music.clear();
     s.musicVoice = 0;
-    s.detune.seed(0x5eed);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -32,9 +33,15 @@ struct Image {
     }
 };
 
-bool IsStrokeBlue(const unsigned char* p) { return p[2] > 200 && p[1] > 170 && p[0] < 160; }
-bool IsRobberOrange(const unsigned char* p) { return p[0] > 170 && p[1] > 60 && p[1] < 150 && p[2] < 90; }
-bool IsDark(const unsigned char* p) { return p[0] + p[1] + p[2] < 120; }
+bool IsStrokeBlue(const unsigned char* p) {
+    return p[2] > 200 && p[1] > 170 && p[0] < 160;
+}
+bool IsRobberOrange(const unsigned char* p) {
+    return p[0] > 170 && p[1] > 60 && p[1] < 150 && p[2] < 90;
+}
+bool IsDark(const unsigned char* p) {
+    return p[0] + p[1] + p[2] < 120;
+}
 
 class GameScreenshotTest : public ::testing::Test {
 protected:
@@ -50,10 +57,11 @@ protected:
 
     // Runs the real game with its real assets; returns the exit code.
     int Run(const std::string& args, const std::string& shot) {
-        const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP + " --data-dir " +
-                                (dir / "data").string() + " --width " + std::to_string(kWidth) + " --height " +
-                                std::to_string(kHeight) + " --screenshot " + (dir / shot).string() + " " + args +
-                                " >" + (dir / "out.txt").string() + " 2>&1";
+        const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP +
+                                " --data-dir " + (dir / "data").string() + " --width " +
+                                std::to_string(kWidth) + " --height " + std::to_string(kHeight) +
+                                " --screenshot " + (dir / shot).string() + " " + args + " >" +
+                                (dir / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -116,7 +124,8 @@ TEST_F(GameScreenshotTest, AtTheEndTheCrowdStandsWhereThePathEnded) {
     ASSERT_EQ(Run("--replay " + replay + " --at-frame 725", "end.png"), 0) << Log();
     const Image img = Load("end.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    EXPECT_GT(CountNear(img, {3.5f, 0.6f, -4}, 45, IsRobberOrange), 200) << "the crowd is not at the path's end";
+    EXPECT_GT(CountNear(img, {3.5f, 0.6f, -4}, 45, IsRobberOrange), 200)
+        << "the crowd is not at the path's end";
     EXPECT_LT(CountNear(img, {0, 0.6f, -8}, 25, IsRobberOrange), 20) << "robbers stayed where the drag began";
 }
 
@@ -126,7 +135,8 @@ TEST_F(GameScreenshotTest, TheFirstRoomShowsItsCrowdDevicesAndRoomLabel) {
     ASSERT_EQ(img.w, kWidth) << Log();
     EXPECT_GT(CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange), 200) << "no crowd at the spawn point";
     // The slab glows green at (-4.5, -2.5); the door leaf is red across the doorway.
-    EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10, [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
+    EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10,
+                        [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
               50)
         << "no slab";
     // The room label: white text near the top centre.
@@ -150,7 +160,9 @@ TEST_F(GameScreenshotTest, TheRoadRoomShowsConesCopsAndTraffic) {
     ASSERT_EQ(Run("--solve " + script + " --at-frame 800", "road.png"), 0) << Log();
     const Image img = Load("road.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    auto coneYellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150; };
+    auto coneYellow = [](const unsigned char* p) {
+        return p[0] > 200 && p[1] > 150 && p[1] < 215 && p[2] < 150;
+    };
     auto copBlue = [](const unsigned char* p) { return p[2] > 150 && p[0] < 90 && p[1] < 120; };
     auto carRed = [](const unsigned char* p) { return p[0] > 170 && p[1] < 70 && p[2] < 70; };
     // The west cop at (-4.5, 6.5) looks south-east; its cone lies on the floor in front of it.
@@ -185,6 +197,36 @@ TEST_F(GameScreenshotTest, TheWonHeistEndsOnTheEndingScreen) {
         for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x)
             if (const unsigned char* p = img.At(x, y); p[1] > 160 && p[0] < 100 && p[2] < 140) ++green;
     EXPECT_GT(green, 2000) << "no ending screen";
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// In a room, the pause button opens the pause panel (the game stands still), its SETTINGS
+// opens the settings over it, and the sound toggle switches off: grey knob, stored 0.
+TEST_F(GameScreenshotTest, ThePauseButtonLeadsToTheSettingsWhoseSoundToggleSwitchesOff) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/pause_settings_solve.json";
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 260", "settings.png"), 0) << Log();
+    const Image img = Load("settings.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    std::ifstream settings(dir / "data/settings.json");
+    const nlohmann::json stored = nlohmann::json::parse(settings);
+    EXPECT_EQ(stored.value("sound", -1), 0) << stored.dump();
+    EXPECT_EQ(stored.value("haptic", -1), 1) << stored.dump();
+    // The panel (#24304F) fills the middle; the knobs sit at the toggles' right ends.
+    auto near = [](const unsigned char* p, int r, int g, int b) {
+        return std::abs(p[0] - r) < 12 && std::abs(p[1] - g) < 12 && std::abs(p[2] - b) < 12;
+    };
+    int panel = 0;
+    for (int y = 200; y < 440; ++y)
+        for (int x = 40; x < 320; ++x)
+            if (near(img.At(x, y), 0x24, 0x30, 0x4F)) ++panel;
+    EXPECT_GT(panel, 9000) << "no settings panel";
+    EXPECT_TRUE(near(img.At(262, 387), 0x3F, 0xBF, 0x6F)) << "the haptics knob is not green (on)";
+    EXPECT_TRUE(near(img.At(262, 310), 0x8C, 0x93, 0xA8)) << "the sound knob is not grey (off)";
 }
 
 }  // namespace

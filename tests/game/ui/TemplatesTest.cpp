@@ -6,13 +6,32 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UI.h"
+#include "engine/platform/Haptics.h"
+#include "engine/ui/Image.h"
 #include "game/ui/EndingCanvas.h"
 #include "game/ui/InGameCanvas.h"
+#include "game/ui/PauseCanvas.h"
+#include "game/ui/SettingsManager.h"
 #include "game/ui/UITransition.h"
 
 using namespace engine;
 
 namespace {
+
+// Notes the calls it receives and the time scale at that moment.
+class CallProbe : public Component {
+public:
+    std::vector<std::pair<std::string, float>> calls;
+    void Restart() { calls.emplace_back("restart", Time::timeScale); }
+    void Home() { calls.emplace_back("home", Time::timeScale); }
+    void Settings() { calls.emplace_back("settings", Time::timeScale); }
+};
+LL_REGISTER_TYPE(CallProbe, "TemplatesTestCallProbe") {
+    t.Base<Component>();
+    t.Op("Restart", &CallProbe::Restart);
+    t.Op("Home", &CallProbe::Home);
+    t.Op("Settings", &CallProbe::Settings);
+}
 
 // Notes when the scene event reached it and how covered the screen was then.
 class CoverProbe : public Component {
@@ -62,7 +81,8 @@ protected:
 };
 
 TEST_F(TemplatesTest, TheScreensLoadWithoutProblems) {
-    for (const char* name : {"InGameCanvas", "EndingCanvas", "TransitionOverlay"})
+    for (const char* name :
+         {"InGameCanvas", "EndingCanvas", "TransitionOverlay", "PauseCanvas", "SettingsCanvas"})
         EXPECT_NE(Assets::Get().Template(name), nullptr) << name;
     EXPECT_TRUE(MyProblems().empty()) << ::testing::PrintToString(MyProblems());
 }
@@ -145,6 +165,90 @@ TEST_F(TemplatesTest, TheInGameScreenShowsTheRoomWithoutBlockingPlay) {
     Prefs::SetInt("CurrentLevelID", -1);
     screen->StartLevel();
     EXPECT_FALSE(screen->levelText->gameObject().activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TemplatesTest, ThePausePanelStopsTimeAndEachButtonLeavesItOneWay) {
+    struct Case {
+        const char* button;
+        const char* call;  // what the panel raises; empty: nothing
+        bool staysOpen;
+    };
+    for (const Case c : {Case{"ResumeButton", "", false}, Case{"RestartButton", "restart", false},
+                         Case{"HomeButton", "home", false}, Case{"SettingsButton", "settings", true}}) {
+        SCOPED_TRACE(c.button);
+        GameObject* root = Make("PauseCanvas");
+        ASSERT_TRUE(root);
+        auto* pause = root->GetComponent<game::PauseCanvas>();
+        auto* probe = scene->CreateGameObject("Probe").AddComponent<CallProbe>();
+        pause->onRestart.AddCall(*probe, "Restart");
+        pause->onHome.AddCall(*probe, "Home");
+        pause->onSettings.AddCall(*probe, "Settings");
+        Frame();
+        EXPECT_FALSE(pause->canvas->enabled());
+
+        pause->PAUSE();
+        Frame();
+        EXPECT_EQ(Time::timeScale, 0.f);
+        EXPECT_TRUE(pause->canvas->enabled());
+        Tap(Centre(*root->Find(c.button)));  // the panel works while time stands still
+        EXPECT_EQ(pause->isOpen(), c.staysOpen);
+        EXPECT_EQ(Time::timeScale, c.staysOpen ? 0.f : 1.f);
+        EXPECT_EQ(pause->canvas->enabled(), c.staysOpen);
+        if (*c.call) {
+            ASSERT_EQ(probe->calls.size(), 1u);
+            EXPECT_EQ(probe->calls[0].first, c.call);
+            EXPECT_EQ(probe->calls[0].second, c.staysOpen ? 0.f : 1.f)
+                << "restart and home run in normal time";
+        } else {
+            EXPECT_TRUE(probe->calls.empty());
+        }
+        scene->Clear();
+        EXPECT_EQ(Time::timeScale, 1.f) << "a scene torn down while paused leaves time running";
+        Time::timeScale = 1.f;
+    }
+}
+
+TEST_F(TemplatesTest, ThePausePanelStaysShutWhileABlockingScreenShowsAndEscToggles) {
+    GameObject* root = Make("PauseCanvas");
+    ASSERT_TRUE(root);
+    auto* pause = root->GetComponent<game::PauseCanvas>();
+    auto* menu = scene->CreateGameObject("Menu").AddComponent<Canvas>();
+    pause->blockers.emplace_back(menu);
+    pause->TOGGLE();
+    EXPECT_FALSE(pause->isOpen()) << "no pause over the menu";
+    EXPECT_EQ(Time::timeScale, 1.f);
+    menu->SetEnabled(false);
+    pause->TOGGLE();
+    EXPECT_TRUE(pause->isOpen());
+    pause->TOGGLE();
+    EXPECT_FALSE(pause->isOpen());
+    EXPECT_EQ(Time::timeScale, 1.f);
+}
+
+TEST_F(TemplatesTest, TheSettingsTogglesShowTheirStateOnTheKnobAndDoneCloses) {
+    Prefs::SetInt("sound", 0);
+    GameObject* root = Make("SettingsCanvas");
+    ASSERT_TRUE(root);
+    auto* settings = root->GetComponent<game::SettingsManager>();
+    auto* screen = root->GetComponent<game::UIBehaviourBase>();
+    GameObject* soundKnob = root->Find("Panel/SoundToggle/Knob");
+    EXPECT_FLOAT_EQ(soundKnob->transform().localScale().x, game::SettingsManager::kOffScale);
+    screen->Open();
+    Frames(2);
+    Tap(Centre(*root->Find("Panel/SoundToggle")));
+    Frames(20);  // the press feel is over
+    EXPECT_EQ(Prefs::GetInt("sound"), 1);
+    EXPECT_EQ(soundKnob->GetComponent<Image>()->color, settings->onColor);
+    EXPECT_FLOAT_EQ(soundKnob->transform().localScale().x, game::SettingsManager::kOnScale);
+    Tap(Centre(*root->Find("Panel/HapticToggle")));
+    EXPECT_EQ(Prefs::GetInt("haptic"), 0);
+    Tap(Centre(*root->Find("Panel/DoneButton")));
+    EXPECT_FALSE(screen->canvas->enabled());
+    Haptics::enabled = true;
 }
 
 }  // namespace
