@@ -25,6 +25,10 @@ void DebugConsole::TOGGLE() {
     if (initialised) open = !open;
 }
 
+void DebugConsole::OPEN() {
+    if (initialised) open = true;
+}
+
 void DebugConsole::Update() {
     if (engine::Input::GetKeyDown(engine::Key::F1)) TOGGLE();
 }
@@ -128,6 +132,7 @@ LL_REGISTER_TYPE(DebugConsole, "DebugConsole") {
     t.State("initialised", &DebugConsole::initialised);
     t.State("open", &DebugConsole::open);
     t.Op("TOGGLE", &DebugConsole::TOGGLE);
+    t.Op("OPEN", &DebugConsole::OPEN);
     t.Op("JumpTo", &DebugConsole::JumpTo);
     t.Op("ResetSavedData", &DebugConsole::ResetSavedData);
     t.Op("ToggleFrameTimeOverlay", &DebugConsole::ToggleFrameTimeOverlay);

@@ -25,8 +25,9 @@ public:
 
     // Makes the console available, open.
     void Init();
-    // Shows or hides it (only once initialised).
+    // Shows or hides it, or shows it (the settings panel's button); only once initialised.
     void TOGGLE();
+    void OPEN();
 
     // What its controls do.
     void JumpTo(int levelIndex);
