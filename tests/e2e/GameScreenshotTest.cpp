@@ -197,6 +197,12 @@ TEST_F(GameScreenshotTest, TheWonHeistEndsOnTheEndingScreen) {
         for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x)
             if (const unsigned char* p = img.At(x, y); p[1] > 160 && p[0] < 100 && p[2] < 140) ++green;
     EXPECT_GT(green, 2000) << "no ending screen";
+    // The shipped settings have no ads: no "×2" offer (amber) above the next-room button.
+    int amber = 0;
+    for (int y = kHeight / 2 - 60; y < kHeight / 2 + 20; ++y)
+        for (int x = 100; x < 260; ++x)
+            if (const unsigned char* p = img.At(x, y); p[0] > 215 && p[1] > 155 && p[1] < 210 && p[2] < 90) ++amber;
+    EXPECT_LT(amber, 100) << "the x2 offer shows without an ad to show";
 }
 
 }  // namespace
