@@ -2,7 +2,9 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test deps build-release build-debug build-asan test-asan bench check format clean
+.PHONY: play test deps build-release build-debug build-asan test-asan fuzz soak bench check format clean
+FUZZ_SECONDS ?= 600
+SOAK_FRAMES ?= 20000
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,6 +30,14 @@ build-asan: deps
 
 test-asan: build-asan
 	bash scripts/run-tests.sh build/asan
+
+# Long runs by hand: every fuzz target for FUZZ_SECONDS, and a release-build soak whose memory
+# must stay flat between passes.
+fuzz: build-asan
+	bash scripts/fuzz.sh build/asan $(FUZZ_SECONDS)
+
+soak: build-release
+	./build/release/tests/soak/soak --frames $(SOAK_FRAMES) --passes 3 --max-growth-mb 32
 
 bench: build-release
 	./build/release/bench/bench_crowd

@@ -34,7 +34,10 @@ std::unique_ptr<GameSession> GameSession::Create(const GameOptions& options, std
     engine::Time::Reset();
     engine::Platform::ResetRequests();
     engine::AppLifecycle::Reset();
-    engine::Prefs::Load();
+    if (std::string prefsError; !engine::Prefs::Load(&prefsError)) {
+        error = prefsError;
+        return nullptr;
+    }
     if (options.level) engine::Prefs::SetInt("CurrentLevelID", *options.level);
     if (!s->LoadMainScene(error)) return nullptr;
     return s;
@@ -87,7 +90,8 @@ bool GameSession::Shutdown() {
     if (scene_) {
         scene_->SendApplicationQuit();
         engine::AppLifecycle::Quit();
-        if (!options_.dumpPath.empty() && !engine::WriteDump(*scene_, options_.dumpPath, {{"frames", frames_}})) {
+        if (!options_.dumpPath.empty() &&
+            !engine::WriteDump(*scene_, options_.dumpPath, {{"frames", frames_}})) {
             engine::Log::Error("cannot write the dump to " + options_.dumpPath);
             ok = false;
         }

@@ -1,7 +1,8 @@
 #include "app/Replay.h"
 
+#include <algorithm>
 #include <iostream>
-#include <sstream>
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Prefs.h"
@@ -24,7 +25,9 @@ json Vec2Json(Vec2 v) {
 }
 
 bool ReadVec2(const json& j, Vec2& out) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number() ||
+        !engine::FitsFloat(j[0].get<double>()) || !engine::FitsFloat(j[1].get<double>()))
+        return false;
     out = {j[0].get<float>(), j[1].get<float>()};
     return true;
 }
@@ -38,28 +41,50 @@ json HeaderJson(const ReplayHeader& h) {
     return j;
 }
 
+// An integer of `j` from lo to hi, never cut to fit.
+bool IntIn(const json& j, int64_t lo, int64_t hi) {
+    if (j.is_number_unsigned())
+        return j.get<uint64_t>() <= static_cast<uint64_t>(hi) &&
+               (lo <= 0 || j.get<uint64_t>() >= static_cast<uint64_t>(lo));
+    return j.is_number_integer() && j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
+}
+
+// The first key of `j` not in `known`, if any.
+std::optional<std::string> UnknownKey(const json& j, std::initializer_list<const char*> known) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return it.key() == k; }))
+            return it.key();
+    return std::nullopt;
+}
+
 bool ReadHeader(const json& j, ReplayHeader& h, std::string& error) {
     if (!j.is_object() || !j.contains("lootloopReplay")) {
         error = "not a replay (the first line must hold \"lootloopReplay\")";
         return false;
     }
-    if (!j["lootloopReplay"].is_number_integer() || j["lootloopReplay"].get<int>() != kFormatVersion) {
-        error = "lootloopReplay: unsupported format version " + j["lootloopReplay"].dump();
+    if (!IntIn(j["lootloopReplay"], kFormatVersion, kFormatVersion)) {
+        error = "lootloopReplay: unsupported format version " + engine::ShortDump(j["lootloopReplay"]);
+        return false;
+    }
+    if (auto k = UnknownKey(j, {"lootloopReplay", "seed", "level", "scene", "screen"})) {
+        error = *k + ": unknown key of the header (lootloopReplay, seed, level, scene, screen)";
         return false;
     }
     if (j.contains("seed")) {
-        if (!j["seed"].is_number_unsigned()) {
-            error = "seed: expected a non-negative integer";
+        if (!IntIn(j["seed"], 0, UINT32_MAX)) {
+            error = "seed: expected an integer from 0 to " + std::to_string(UINT32_MAX) + ", got " +
+                    engine::ShortDump(j["seed"]);
             return false;
         }
-        h.seed = j["seed"].get<uint32_t>();
+        h.seed = static_cast<uint32_t>(j["seed"].get<uint64_t>());
     }
     if (j.contains("level") && !j["level"].is_null()) {
-        if (!j["level"].is_number_integer()) {
-            error = "level: expected an integer";
+        if (!IntIn(j["level"], kMinLevel, kMaxLevel)) {
+            error = "level: expected a saved level index from " + std::to_string(kMinLevel) + " to " +
+                    std::to_string(kMaxLevel) + ", got " + engine::ShortDump(j["level"]);
             return false;
         }
-        h.level = j["level"].get<int>();
+        h.level = static_cast<int>(j["level"].get<int64_t>());
     }
     if (j.contains("scene")) {
         if (!j["scene"].is_string()) {
@@ -70,13 +95,13 @@ bool ReadHeader(const json& j, ReplayHeader& h, std::string& error) {
     }
     if (j.contains("screen")) {
         const json& s = j["screen"];
-        if (!s.is_array() || s.size() != 2 || !s[0].is_number_integer() || !s[1].is_number_integer() ||
-            s[0].get<int>() <= 0 || s[1].get<int>() <= 0) {
-            error = "screen: expected [width, height] in pixels";
+        if (!s.is_array() || s.size() != 2 || !IntIn(s[0], 1, kMaxScreen) || !IntIn(s[1], 1, kMaxScreen)) {
+            error = "screen: expected [width, height] in pixels, each from 1 to " +
+                    std::to_string(kMaxScreen) + ", got " + engine::ShortDump(s);
             return false;
         }
-        h.screenWidth = s[0].get<int>();
-        h.screenHeight = s[1].get<int>();
+        h.screenWidth = static_cast<int>(s[0].get<int64_t>());
+        h.screenHeight = static_cast<int>(s[1].get<int64_t>());
     }
     return true;
 }
@@ -89,6 +114,10 @@ json PointerJson(const PointerState& p) {
 bool ReadPointer(const json& j, PointerState& p, std::string& error) {
     if (!j.is_object() || !j.contains("pos") || !ReadVec2(j["pos"], p.position)) {
         error = "pointer: expected {\"pos\": [x, y], \"pressed\", \"held\", \"released\"}";
+        return false;
+    }
+    if (auto k = UnknownKey(j, {"pos", "pressed", "held", "released"})) {
+        error = "pointer." + *k + ": unknown key (pos, pressed, held, released)";
         return false;
     }
     for (auto [name, flag] :
@@ -110,6 +139,10 @@ json FrameJson(const ReplayFrame& f) {
 bool ReadFrame(const json& j, ReplayFrame& f, std::string& error) {
     if (!j.is_object()) {
         error = "a frame is an object";
+        return false;
+    }
+    if (auto k = UnknownKey(j, {"dt", "pointer", "input"})) {
+        error = *k + ": unknown key of a frame (dt, pointer, input)";
         return false;
     }
     if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<float>() >= 0.f) ||
@@ -151,14 +184,16 @@ PointerState PointerState::Current() {
 // ---- Files ----
 
 std::optional<Replay> Replay::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the replay";
+    std::string why;
+    const std::optional<std::string> text = engine::ReadTextFile(path, why, kMaxReplayBytes);
+    if (!text) {
+        error = why;
         return std::nullopt;
     }
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string text = all.str();
+    return Parse(*text, path, error);
+}
+
+std::optional<Replay> Replay::Parse(const std::string& text, const std::string& path, std::string& error) {
     Replay r;
     size_t start = 0;
     int lineNo = 0;
@@ -171,16 +206,15 @@ std::optional<Replay> Replay::Load(const std::string& path, std::string& error) 
         start = end + 1;
         ++lineNo;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        const json j = json::parse(line, nullptr, false);
+        json j;
         std::string why;
-        if (j.is_discarded()) {
+        if (!engine::ParseJson(line, j, why)) {
             if (!terminated && haveHeader) {
                 // A session that died mid-write leaves half a line: everything before it still plays.
                 engine::Log::Warning(path + ": line " + std::to_string(lineNo) +
                                      " is cut off; it is ignored");
                 break;
             }
-            why = "not valid JSON";
         } else if (!haveHeader) {
             if (ReadHeader(j, r.header, why)) {
                 haveHeader = true;
@@ -354,8 +388,9 @@ int RunReplayHeadless(GameOptions options, const std::string& path) {
     engine::Log::Info("replay ended after " + std::to_string(session->frames()) + " frames");
     const bool ok = session->Shutdown();
     engine::Input::SetScriptedOnly(false);
+    // A replay that went differently failed, headless as in the window.
     if (player.mismatch()) std::cerr << "lootloop: replay " << path << ": " << *player.mismatch() << "\n";
-    return ok ? 0 : 1;
+    return ok && !player.mismatch() ? 0 : 1;
 }
 
 }  // namespace app

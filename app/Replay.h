@@ -22,6 +22,10 @@
 
 namespace app {
 
+// Ranges of the header's integers (never cut to fit).
+constexpr int kMinLevel = -1, kMaxLevel = 100000;
+constexpr int kMaxScreen = 16384;
+
 struct ReplayHeader {
     uint32_t seed = 1;
     std::optional<int> level;  // saved level index at the start; absent = whatever the settings held
@@ -48,8 +52,13 @@ struct Replay {
     ReplayHeader header;
     std::vector<ReplayFrame> frames;
 
-    // Null (with `error` naming the file and line) when the file cannot be read.
+    // Null (with `error` naming the file and line) when the file cannot be read: not a
+    // regular file, larger than kMaxReplayBytes, or a line that is not a header or frame.
     static std::optional<Replay> Load(const std::string& path, std::string& error);
+    // The same from the file's text; `path` names it in messages.
+    static std::optional<Replay> Parse(const std::string& text, const std::string& path, std::string& error);
+    // An hour of play is about 40 MB of frames.
+    static constexpr size_t kMaxReplayBytes = 256u << 20;
     bool Save(const std::string& path, std::string& error) const;
 };
 

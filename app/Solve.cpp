@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 #include "engine/assets/Assets.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -29,6 +30,12 @@ namespace {
 
 constexpr float kDefaultTimeout = 30.f;
 constexpr float kMaxSeconds = 3600.f;
+// Gestures are planned one pointer sample per frame up front, so each is bounded: points
+// inside the world, a pointer speed a finger can have, and at most two minutes a gesture
+// (7,200 samples at 60 frames a second). Beyond these a script is refused, naming the step.
+constexpr float kMaxCoordinate = 10000.f;
+constexpr float kMinSpeed = 0.1f, kMaxSpeed = 1000.f;
+constexpr float kMaxGestureSeconds = 120.f;
 // "settled": every living robber slower than this (units per second) for kSettleTime seconds.
 constexpr float kSettleSpeed = 0.25f;
 constexpr float kSettleTime = 0.25f;
@@ -125,19 +132,22 @@ public:
     bool Number(const std::string& key, float& out, float lo, float hi) {
         const json& v = j_[key];
         if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi)
-            return Fail(key, "expected a number from " + Fmt(lo) + " to " + Fmt(hi) + ", got " + v.dump());
+            return Fail(key, "expected a number from " + Fmt(lo) + " to " + Fmt(hi) + ", got " +
+                                 engine::ShortDump(v));
         out = v.get<float>();
         return true;
     }
     bool Positive(const std::string& key, float& out, float hi) {
         if (!Number(key, out, 0.f, hi)) return false;
-        if (out <= 0.f) return Fail(key, "expected a number above 0, got " + j_[key].dump());
+        if (out <= 0.f) return Fail(key, "expected a number above 0, got " + engine::ShortDump(j_[key]));
         return true;
     }
     bool Point(const json& v, const std::string& field, Vec2& out) {
         if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
-            !std::isfinite(v[0].get<double>()) || !std::isfinite(v[1].get<double>()))
-            return Fail(field, "expected a point [x, z], got " + v.dump());
+            !(std::fabs(v[0].get<double>()) <= kMaxCoordinate) ||
+            !(std::fabs(v[1].get<double>()) <= kMaxCoordinate))
+            return Fail(field, "expected a point [x, z] within the world (" + Fmt(-kMaxCoordinate) + ".." +
+                                   Fmt(kMaxCoordinate) + "), got " + engine::ShortDump(v));
         out = {v[0].get<float>(), v[1].get<float>()};
         return true;
     }
@@ -149,7 +159,16 @@ private:
     std::string& error_;
 };
 
-bool ParseStep(const json& j, const std::string& where, SolveStep& s, std::string& error) {
+// Seconds a gesture of `length` units takes at `speed`; a failure naming both beyond the limit.
+bool GestureFits(StepReader& r, const std::string& key, float length, float speed) {
+    const float seconds = length / speed;
+    if (seconds <= kMaxGestureSeconds) return true;
+    return r.Fail(key, "the gesture is " + Fmt(length) + " units long, " + Fmt(seconds) + " s at " +
+                           Fmt(speed) + " units per second (at most " + Fmt(kMaxGestureSeconds) +
+                           " s a gesture)");
+}
+
+bool ParseStep(const json& j, const std::string& where, float scriptSpeed, SolveStep& s, std::string& error) {
     StepReader r(j, where, error);
     if (!j.is_object()) return r.Fail("", "a step is an object such as {\"tap\": [x, z]}");
     const ActionName* action = nullptr;
@@ -176,7 +195,7 @@ bool ParseStep(const json& j, const std::string& where, SolveStep& s, std::strin
     }
     if (j.contains("speed")) {
         float v = 0.f;
-        if (!r.Positive("speed", v, 1000.f)) return false;
+        if (!r.Number("speed", v, kMinSpeed, kMaxSpeed)) return false;
         s.speed = v;
     }
     switch (s.kind) {
@@ -190,7 +209,7 @@ bool ParseStep(const json& j, const std::string& where, SolveStep& s, std::strin
             if (!found) {
                 std::string all;
                 for (const auto& c : kConditions) all += (all.empty() ? "" : ", ") + std::string(c.name);
-                return r.Fail(key, "unknown condition " + v.dump() + " (one of: " + all + ")");
+                return r.Fail(key, "unknown condition " + engine::ShortDump(v) + " (one of: " + all + ")");
             }
             s.condition = found->condition;
             s.seconds = kDefaultTimeout;
@@ -198,10 +217,14 @@ bool ParseStep(const json& j, const std::string& where, SolveStep& s, std::strin
         }
         case SolveStep::Kind::Lasso:
             s.radius = 2.f;
-            return r.Point(key, s.at) && (!j.contains("radius") || r.Positive("radius", s.radius, 100.f));
+            return r.Point(key, s.at) && (!j.contains("radius") || r.Positive("radius", s.radius, 100.f)) &&
+                   GestureFits(r, j.contains("radius") ? "radius" : key, 2.f * engine::math::kPi * s.radius,
+                               s.speed.value_or(scriptSpeed));
         case SolveStep::Kind::LassoRobbers:
             s.radius = 1.5f;
-            return r.Point(key, s.at) && (!j.contains("within") || r.Positive("within", s.radius, 100.f));
+            return r.Point(key, s.at) && (!j.contains("within") || r.Positive("within", s.radius, 100.f)) &&
+                   GestureFits(r, j.contains("within") ? "within" : key, 2.f * engine::math::kPi * s.radius,
+                               s.speed.value_or(scriptSpeed));
         case SolveStep::Kind::Drag: {
             const json& v = j[key];
             if (!v.is_array() || v.empty()) return r.Fail(key, "expected a list of points [[x, z], ...]");
@@ -215,7 +238,10 @@ bool ParseStep(const json& j, const std::string& where, SolveStep& s, std::strin
                 if (!r.Point("fromRobber", p)) return false;
                 s.fromRobber = p;
             }
-            return true;
+            float length = s.fromRobber ? glm::length(s.through.front() - *s.fromRobber) : 0.f;
+            for (size_t i = 1; i < s.through.size(); ++i)
+                length += glm::length(s.through[i] - s.through[i - 1]);
+            return GestureFits(r, key, length, s.speed.value_or(scriptSpeed));
         }
         case SolveStep::Kind::Tap:
         case SolveStep::Kind::TapRobber:
@@ -223,7 +249,7 @@ bool ParseStep(const json& j, const std::string& where, SolveStep& s, std::strin
         case SolveStep::Kind::TapScreen:
             if (!r.Point(key, s.at)) return false;
             if (s.at.x < 0.f || s.at.x > 1.f || s.at.y < 0.f || s.at.y > 1.f)
-                return r.Fail(key, "expected screen fractions from 0 to 1, got " + j[key].dump());
+                return r.Fail(key, "expected screen fractions from 0 to 1, got " + engine::ShortDump(j[key]));
             return true;
     }
     return true;
@@ -270,8 +296,9 @@ std::optional<SolveScript> SolveScript::Parse(const json& j, const std::string& 
     }
     if (j.contains("speed")) {
         const json& v = j["speed"];
-        if (!v.is_number() || !(v.get<double>() > 0.0) || v.get<double>() > 1000.0) {
-            error = file + ": speed: expected a pointer speed in units per second above 0";
+        if (!v.is_number() || !(v.get<double>() >= kMinSpeed) || v.get<double>() > kMaxSpeed) {
+            error = file + ": speed: expected a pointer speed in units per second from " + Fmt(kMinSpeed) +
+                    " to " + Fmt(kMaxSpeed);
             return std::nullopt;
         }
         script.speed = v.get<float>();
@@ -284,24 +311,32 @@ std::optional<SolveScript> SolveScript::Parse(const json& j, const std::string& 
     for (size_t i = 0; i < steps.size(); ++i) {
         SolveStep s;
         s.line = static_cast<int>(i);
-        if (!ParseStep(steps[i], file + ": steps[" + std::to_string(i) + "]", s, error)) return std::nullopt;
+        if (!ParseStep(steps[i], file + ": steps[" + std::to_string(i) + "]", script.speed, s, error))
+            return std::nullopt;
         script.steps.push_back(std::move(s));
     }
     return script;
 }
 
 std::optional<SolveScript> SolveScript::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot open the solution script";
+    std::string why;
+    const std::optional<std::string> text = engine::ReadTextFile(path, why, kMaxScriptBytes);
+    if (!text) {
+        error = why;
         return std::nullopt;
     }
-    const json j = json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        error = path + ": not valid JSON";
+    return ParseText(*text, path, error);
+}
+
+std::optional<SolveScript> SolveScript::ParseText(const std::string& text, const std::string& file,
+                                                  std::string& error) {
+    json j;
+    std::string why;
+    if (!engine::ParseJson(text, j, why)) {
+        error = file + ": " + why;
         return std::nullopt;
     }
-    return Parse(j, path, error);
+    return Parse(j, file, error);
 }
 
 std::vector<std::string> CheckSolutionScripts(const std::string& dir) {
@@ -486,6 +521,13 @@ void SolveRunner::PlanStroke(const std::vector<Vec3>& points, float speed) {
     // Press on the first point, then one frame per `speed * frameDelta` units along the line,
     // the last held frame exactly on the last point, and the release there.
     const float stride = speed * frameDelta_;
+    float length = 0.f;
+    for (size_t i = 1; i < points.size(); ++i) length += glm::length(points[i] - points[i - 1]);
+    if (!(stride > 0.f) || !(length / speed <= kMaxGestureSeconds)) {
+        Fail("the gesture is " + Fmt(length) + " units long, " + Fmt(length / speed) + " s at " + Fmt(speed) +
+             " units per second (at most " + Fmt(kMaxGestureSeconds) + " s a gesture)");
+        return;
+    }
     planned_.push_back({points.front(), std::nullopt, true});
     float carried = 0.f;  // distance walked past the last emitted position
     for (size_t i = 1; i < points.size(); ++i) {

@@ -71,7 +71,12 @@ struct SolveScript {
     // Null (with `error` naming the file, the step and the field) when the script is malformed.
     static std::optional<SolveScript> Parse(const nlohmann::json& j, const std::string& file,
                                             std::string& error);
+    // The same from the text of a file (bounded nesting; numbers beyond range are errors).
+    static std::optional<SolveScript> ParseText(const std::string& text, const std::string& file,
+                                                std::string& error);
+    // Refuses what is not a regular file or is larger than kMaxScriptBytes.
     static std::optional<SolveScript> Load(const std::string& path, std::string& error);
+    static constexpr size_t kMaxScriptBytes = 4u << 20;
 };
 
 // Every script under `dir` (assets/solutions), for `lootloop --check`: one problem per bad file.

@@ -1,6 +1,7 @@
 // lootloop: play in a window, or run headless for tests, replays, solution scripts and checks.
 #include <SDL.h>
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include "app/GameSession.h"
@@ -11,10 +12,37 @@
 #include "engine/core/Log.h"
 #include "engine/render/AppEvents.h"
 #include "engine/render/Texture.h"
+#include "game/levels/LevelsBank.h"
 
 namespace {
 
+// The assets folder must exist and hold authored files; an empty or mistyped one is not "valid".
+bool AssetsFolderUsable(const std::string& assetsDir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::exists(assetsDir, ec)) {
+        error = assetsDir + ": no such assets folder";
+        return false;
+    }
+    if (!fs::is_directory(assetsDir, ec)) {
+        error = assetsDir +
+                ": not a folder (--assets names the folder holding data/, templates/, levels/, scenes/)";
+        return false;
+    }
+    for (const char* sub : {"data", "templates", "levels", "scenes"})
+        for (auto it = fs::recursive_directory_iterator(fs::path(assetsDir) / sub, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file() && it->path().extension() == ".json") return true;
+    error = assetsDir + ": no assets (no .json file under data/, templates/, levels/ or scenes/)";
+    return false;
+}
+
 int RunCheck(const std::string& assetsDir) {
+    std::string error;
+    if (!AssetsFolderUsable(assetsDir, error)) {
+        std::cerr << "lootloop --check: " << error << "\n";
+        return 1;
+    }
     engine::Assets& a = engine::Assets::Get();
     a.SetRoot(assetsDir);
     auto problems = a.CheckAll();
@@ -102,7 +130,8 @@ int RunWindowed(app::GameOptions options, const Modes& m, app::WindowRunOptions 
             runner = std::make_unique<app::SolveRunner>(std::move(*script), *world, options.fixedDelta);
             runner->Attach(*session);
         }
-        if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, err))) return false;
+        if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, err)))
+            return false;
         return true;
     };
     cb.frame = [&](float delta) {
@@ -141,6 +170,25 @@ int RunWindowed(app::GameOptions options, const Modes& m, app::WindowRunOptions 
     return failed ? 1 : rc;
 }
 
+// Combinations that would do something other than what was asked; empty when all is well.
+std::string ArgumentError(bool headless, bool check, const Modes& m, const std::string& screenshot,
+                          int atFrame) {
+    if (check) return "";
+    if (!screenshot.empty()) {
+        if (headless)
+            return "--screenshot needs the window (drop --headless; SDL_VIDEODRIVER=offscreen works)";
+        if (atFrame < 1) return "--at-frame counts from 1, got " + std::to_string(atFrame);
+        if (m.frames >= 0 && atFrame > m.frames)
+            return "--at-frame " + std::to_string(atFrame) + " is after the last frame (--frames " +
+                   std::to_string(m.frames) + "): no picture would be taken";
+    }
+    if (headless && !m.record.empty() && (!m.replay.empty() || !m.solve.empty()))
+        return std::string("--record cannot record a headless ") +
+               (m.replay.empty() ? "--solve" : "--replay") +
+               " run (record in the window, or play the script or replay again)";
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,7 +200,8 @@ int main(int argc, char** argv) {
     int level = 0, width = 0, height = 0, atFrame = 1;
     std::string screenshot;
     cli.add_flag("--headless", headless, "run without a window");
-    cli.add_option("--frames", modes.frames, "frames to run (headless default 600; in a window, stop after N)")
+    cli.add_option("--frames", modes.frames,
+                   "frames to run (headless default 600; in a window, stop after N)")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--check", check, "load and validate every asset, print problems, exit non-zero on any");
     cli.add_option("--dump", options.dumpPath, "write a JSON snapshot of the scene at exit");
@@ -176,6 +225,16 @@ int main(int argc, char** argv) {
     if (!modes.replay.empty() && !modes.solve.empty()) {
         std::cerr << "lootloop: --replay and --solve cannot be used together\n";
         return 2;
+    }
+    if (const std::string error = ArgumentError(headless, check, modes, screenshot, atFrame);
+        !error.empty()) {
+        std::cerr << "lootloop: " << error << "\n";
+        return 1;
+    }
+    // The catalogue plays an index below the tutorial's as the first level: log and save that.
+    if (options.level && *options.level < game::LevelsBank::kTutorialIndex) {
+        engine::Log::Warning("--level " + std::to_string(*options.level) + " is below -1; playing level 0");
+        options.level = 0;
     }
 
     if (check) return RunCheck(options.assetsDir);

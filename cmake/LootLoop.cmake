@@ -9,6 +9,11 @@ set(LL_WARNINGS -Wall -Wextra -Werror)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND LL_WARNINGS -Wno-restrict)
 endif()
+# clang (the sanitizer and fuzz build) warns about a few things g++ does not; g++'s -Werror
+# build is the one that keeps the code warning-free, so these stay warnings there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND LL_WARNINGS -Wno-error=unused-private-field)
+endif()
 set_property(GLOBAL PROPERTY LL_ALL_LIBS "")
 
 function(ll_library name)
@@ -51,6 +56,11 @@ function(ll_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${LL_WARNINGS})
+  # Test sources need no fuzzer coverage, and clang 14 cannot emit its tables for some of their
+  # coroutines ("cannot represent a difference across sections").
+  if(LL_LIBFUZZER)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   ll_link_whole(${name} ${A_LIBS})
   target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)

@@ -1,8 +1,10 @@
 #include "engine/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <climits>
 #include <fmt/format.h>
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonInput.h"
 
 namespace engine {
 
@@ -226,15 +228,18 @@ bool ReadKeyValue(ClipKey& k, const json& v, const ClipTrack& track, LoadContext
     if (v.is_boolean()) {
         k.value.x = v.get<bool>() ? 1.f : 0.f;
         k.count = 1;
-    } else if (v.is_number()) {
+    } else if (v.is_number() && FitsFloat(v.get<double>())) {
         k.value.x = v.get<float>();
         k.count = 1;
     } else if (v.is_array() && v.size() >= 1 && v.size() <= 4 &&
-               std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); })) {
+               std::all_of(v.begin(), v.end(),
+                           [](const json& e) { return e.is_number() && FitsFloat(e.get<double>()); })) {
         k.count = static_cast<int>(v.size());
         for (size_t i = 0; i < v.size(); ++i) k.value[static_cast<int>(i)] = v[i].get<float>();
     } else {
-        ctx.Error("a key value is a number, a boolean or a list of 2 to 4 numbers, got " + v.dump());
+        ctx.Error(
+            "a key value is a number, a boolean or a list of 2 to 4 numbers (each within float range), got " +
+            ShortDump(v));
         return false;
     }
     const bool colour =
@@ -249,8 +254,8 @@ bool ReadKeyValue(ClipKey& k, const json& v, const ClipTrack& track, LoadContext
         k.count = 4;
     }
     if (k.count != track.dims) {
-        ctx.Error(
-            fmt::format("\"{}\" takes {} number(s) per key, got {}", track.property, track.dims, v.dump()));
+        ctx.Error(fmt::format("\"{}\" takes {} number(s) per key, got {}", track.property, track.dims,
+                              ShortDump(v)));
         return false;
     }
     return true;
@@ -259,14 +264,17 @@ bool ReadKeyValue(ClipKey& k, const json& v, const ClipTrack& track, LoadContext
 bool ReadArg(Value& out, const json& a, LoadContext& ctx) {
     if (a.is_boolean())
         out = a.get<bool>();
-    else if (a.is_number_integer())
-        out = a.get<int>();
-    else if (a.is_number_float())
+    else if (a.is_number_integer() && !a.is_number_unsigned() && a.get<int64_t>() >= INT_MIN &&
+             a.get<int64_t>() <= INT_MAX)
+        out = static_cast<int>(a.get<int64_t>());
+    else if (a.is_number_unsigned() && a.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX))
+        out = static_cast<int>(a.get<uint64_t>());
+    else if (a.is_number_float() && FitsFloat(a.get<double>()))
         out = a.get<float>();
     else if (a.is_string())
         out = a.get<std::string>();
     else {
-        ctx.Error("a clip event's argument is a bool, an int, a float or a string, got " + a.dump());
+        ctx.Error("a clip event's argument is a bool, an int, a float or a string, got " + ShortDump(a));
         return false;
     }
     return true;
@@ -335,9 +343,9 @@ void FieldCodec<ClipTrack>::Read(ClipTrack& out, const json& j, LoadContext& ctx
                 time = &k[0];
                 value = &k[1];
             }
-            if (!time || !time->is_number() || time->get<float>() < 0.f) {
+            if (!time || !time->is_number() || !FitsFloat(time->get<double>()) || time->get<float>() < 0.f) {
                 ctx.Error("a key is {\"time\": seconds >= 0, \"value\": ...} or [time, value], got " +
-                          k.dump());
+                          ShortDump(k));
                 continue;
             }
             key.time = time->get<float>();
@@ -398,7 +406,7 @@ void FieldCodec<ClipEvent>::Read(ClipEvent& out, const json& j, LoadContext& ctx
             LoadContext::FieldScope scope(ctx, "." + it.key());
             ctx.Error("unknown key of a clip event");
         }
-    out.time = j["time"].get<float>();
+    out.time = FitsFloat(j["time"].get<double>()) ? j["time"].get<float>() : -1.f;
     if (out.time < 0.f) {
         LoadContext::FieldScope scope(ctx, ".time");
         ctx.Error("a clip event's time must be >= 0");

@@ -1,11 +1,13 @@
 #include "engine/assets/Assets.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 #include "engine/core/Component.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -22,19 +24,18 @@ std::vector<Assets::Validator>& Validators() {
 }  // namespace
 
 json ReadJsonFile(const std::string& path, std::vector<std::string>& problems) {
-    std::ifstream in(path);
-    if (!in) {
-        problems.push_back(path + ": cannot open file");
+    std::string error;
+    const std::optional<std::string> text = ReadTextFile(path, error);
+    if (!text) {
+        problems.push_back(error);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        problems.push_back(path + ": invalid JSON: " + e.what());
+    json j;
+    if (!ParseJson(*text, j, error)) {
+        problems.push_back(path + ": " + error);
         return nullptr;
     }
+    return j;
 }
 
 // Resolution while one file is read: assets by name, templates by file name, and objects by
@@ -87,7 +88,8 @@ public:
         }
         const TypeInfo* want = typeName.empty() ? expected : Registry::Get().Find(typeName);
         if (!want) {
-            Error(typeName.empty() ? "a component path needs \":Type\"" : "unknown component type \"" + typeName + "\"");
+            Error(typeName.empty() ? "a component path needs \":Type\""
+                                   : "unknown component type \"" + typeName + "\"");
             return nullptr;
         }
         for (auto& c : g->components()) {
@@ -190,13 +192,28 @@ Component* ReadComponent(GameObject& go, const json& c, LoadContext& ctx) {
     return comp;
 }
 
+// Levels are tens of metres across; a position beyond this is a typo or damage, and would make
+// the navigation mesh and the physics broad phase span it.
+constexpr float kWorldExtent = 10000.f;
+
+bool InsideWorld(const Vec3& p, LoadContext& ctx) {
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(p[i]) <= kWorldExtent)) {
+            ctx.Error(fmt::format("{} is outside the world ({}..{})", p[i], -kWorldExtent, kWorldExtent));
+            return false;
+        }
+    return true;
+}
+
 void ReadTransform(GameObject& go, const json& j, LoadContext& ctx) {
     Transform& t = go.transform();
     Vec3 p = t.localPosition(), s = t.localScale();
     Quat r = t.localRotation();
     if (j.contains("position")) {
         ctx.field = "position";
-        FieldCodec<Vec3>::Read(p, j["position"], ctx);
+        Vec3 authored = p;
+        FieldCodec<Vec3>::Read(authored, j["position"], ctx);
+        if (InsideWorld(authored, ctx)) p = authored;
     }
     if (j.contains("rotation")) {
         ctx.field = "rotation";
@@ -204,9 +221,13 @@ void ReadTransform(GameObject& go, const json& j, LoadContext& ctx) {
     }
     if (j.contains("scale")) {
         ctx.field = "scale";
-        if (j["scale"].is_number())
-            s = Vec3{j["scale"].get<float>()};
-        else
+        if (j["scale"].is_number()) {
+            const double d = j["scale"].get<double>();
+            if (FitsFloat(d))
+                s = Vec3{static_cast<float>(d)};
+            else
+                ctx.Error(fmt::format("{} is beyond the range of a float", d));
+        } else
             FieldCodec<Vec3>::Read(s, j["scale"], ctx);
     }
     ctx.field.clear();
@@ -244,7 +265,7 @@ void ReadHeader(GameObject& go, const json& j, LoadContext& ctx) {
         else if (l.is_string() && Layers::NameToLayer(l.get<std::string>()) >= 0)
             go.SetLayer(Layers::NameToLayer(l.get<std::string>()));
         else
-            ctx.Error("unknown layer " + l.dump());
+            ctx.Error("unknown layer " + ShortDump(l));
     }
     ctx.field.clear();
 }
@@ -262,10 +283,11 @@ std::unique_ptr<GameObject> Assets::BuildTree(const json& j, const std::string& 
             ctx.Error("expected an object, got " + JsonTypeName(o));
             return nullptr;
         }
-        static const char* known[] = {"name",     "active", "tag",      "layer",    "position", "rotation",
-                                      "scale",    "components", "children", "template", "set",      "comment"};
+        static const char* known[] = {"name",  "active",     "tag",      "layer",    "position", "rotation",
+                                      "scale", "components", "children", "template", "set",      "comment"};
         for (auto it = o.begin(); it != o.end(); ++it)
-            if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; })) {
+            if (std::none_of(std::begin(known), std::end(known),
+                             [&](const char* k) { return it.key() == k; })) {
                 ctx.field = it.key();
                 ctx.Error("unknown key of an object");
             }
@@ -330,7 +352,9 @@ std::unique_ptr<GameObject> Assets::BuildTree(const json& j, const std::string& 
                         ctx.Error("expected an object of fields");
                         continue;
                     }
-                    std::string where = objPath == "." ? myPath : myPath.empty() ? objPath : myPath + "/" + objPath;
+                    std::string where = objPath == "."   ? myPath
+                                        : myPath.empty() ? objPath
+                                                         : myPath + "/" + objPath;
                     ctx.objectPath = (where.empty() ? "." : where) + ":" + typeName;
                     ReadFields(*Registry::Get().Of(*comp), *comp, it.value(), ctx, {});
                 }
@@ -392,7 +416,8 @@ void Assets::IndexFiles() {
         for (auto& p : files) {
             const std::string name = p.stem().string();
             if (into.count(name)) {
-                problems_.push_back(p.string() + ": a file named \"" + name + "\" exists already (" + into[name] + ")");
+                problems_.push_back(p.string() + ": a file named \"" + name + "\" exists already (" +
+                                    into[name] + ")");
                 continue;
             }
             into[name] = p.string();
@@ -460,7 +485,8 @@ bool Assets::LoadDataAssets() {
             fileOf.push_back(p.string());
         }
     }
-    for (size_t i = 0; i < loaded.size(); ++i) ReadAssetFields(*loaded[i].first, loaded[i].second, fileOf[i], problems_);
+    for (size_t i = 0; i < loaded.size(); ++i)
+        ReadAssetFields(*loaded[i].first, loaded[i].second, fileOf[i], problems_);
     for (auto& [a, j] : loaded) a->OnEnable();
     return problems_.size() == before;
 }
@@ -535,7 +561,9 @@ bool Assets::LoadScene(Scene& scene, const std::string& name) {
     return true;
 }
 
-void Assets::AddValidator(Validator v) { Validators().push_back(std::move(v)); }
+void Assets::AddValidator(Validator v) {
+    Validators().push_back(std::move(v));
+}
 
 std::vector<std::string> Assets::CheckAll() {
     LoadDataAssets();

@@ -1,15 +1,19 @@
 #include "engine/core/Registry.h"
 
 #include <fmt/format.h>
+#include <cmath>
 #include <limits>
 #include "engine/core/DataAsset.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 // ---- TypeInfo ----
-const TypeInfo* TypeInfo::baseInfo() const { return base ? Registry::Get().Find(*base) : nullptr; }
+const TypeInfo* TypeInfo::baseInfo() const {
+    return base ? Registry::Get().Find(*base) : nullptr;
+}
 
 std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     std::vector<const FieldInfo*> out;
@@ -66,16 +70,24 @@ const TypeInfo* Registry::Find(std::type_index t) const {
     return it == byType_.end() ? nullptr : it->second;
 }
 
-const TypeInfo* Registry::Of(const Object& o) const { return Find(std::type_index(typeid(o))); }
+const TypeInfo* Registry::Of(const Object& o) const {
+    return Find(std::type_index(typeid(o)));
+}
 
-void Registry::AddEnum(std::type_index t, std::vector<std::string> names) { enums_[t] = std::move(names); }
+void Registry::AddEnum(std::type_index t, std::vector<std::string> names) {
+    enums_[t] = std::move(names);
+}
 const std::vector<std::string>* Registry::EnumNames(std::type_index t) const {
     auto it = enums_.find(t);
     return it == enums_.end() ? nullptr : &it->second;
 }
 
-const TypeInfo* FindTypeInfo(std::type_index t) { return Registry::Get().Find(t); }
-const std::vector<std::string>* FindEnumNames(std::type_index t) { return Registry::Get().EnumNames(t); }
+const TypeInfo* FindTypeInfo(std::type_index t) {
+    return Registry::Get().Find(t);
+}
+const std::vector<std::string>* FindEnumNames(std::type_index t) {
+    return Registry::Get().EnumNames(t);
+}
 
 // ---- Records ----
 void ReadRecord(const TypeInfo& info, void* record, const json& j, LoadContext& ctx) {
@@ -122,30 +134,47 @@ void CopyRecord(const TypeInfo& info, void* dst, const void* src, const CloneMap
 
 std::string JsonTypeName(const json& j) {
     switch (j.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::object: return "an object";
-        case json::value_t::array: return "a list";
-        case json::value_t::string: return "a string";
-        case json::value_t::boolean: return "a boolean";
+        case json::value_t::null:
+            return "null";
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::array:
+            return "a list";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::boolean:
+            return "a boolean";
         case json::value_t::number_integer:
-        case json::value_t::number_unsigned: return "an integer";
-        case json::value_t::number_float: return "a number";
-        default: return "a value";
+        case json::value_t::number_unsigned:
+            return "an integer";
+        case json::value_t::number_float:
+            return "a number";
+        default:
+            return "a value";
     }
 }
 
 // ---- Value ----
 const char* ArgKindName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "none";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::String: return "string";
-        case ArgKind::Vec2: return "vec2";
-        case ArgKind::Vec3: return "vec3";
-        case ArgKind::Vec4: return "vec4";
-        case ArgKind::Quat: return "rotation";
+        case ArgKind::None:
+            return "none";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::String:
+            return "string";
+        case ArgKind::Vec2:
+            return "vec2";
+        case ArgKind::Vec3:
+            return "vec3";
+        case ArgKind::Vec4:
+            return "vec4";
+        case ArgKind::Quat:
+            return "rotation";
     }
     return "?";
 }
@@ -162,12 +191,18 @@ bool ReadFloat(float& out, const json& j, LoadContext& ctx) {
         ctx.Error("expected a number, got " + JsonTypeName(j));
         return false;
     }
-    out = j.get<float>();
+    const double d = j.get<double>();
+    if (!FitsFloat(d)) {
+        ctx.Error(fmt::format("{} is beyond the range of a float", d));
+        return false;
+    }
+    out = static_cast<float>(d);
     return true;
 }
 
 bool ReadInt(int& out, const json& j, LoadContext& ctx) {
-    if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+    if (j.is_number_unsigned() &&
+        j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
         ctx.Error(fmt::format("{} does not fit an integer", j.get<uint64_t>()));
         return false;
     }
@@ -181,8 +216,13 @@ bool ReadInt(int& out, const json& j, LoadContext& ctx) {
         return true;
     }
     if (j.is_number_float()) {
+        // The range first: casting a float beyond int to int is undefined.
         const double d = j.get<double>();
-        if (d == static_cast<double>(static_cast<int>(d))) {
+        if (std::isfinite(d) && d == std::trunc(d)) {
+            if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
+                ctx.Error(fmt::format("{} does not fit an integer", d));
+                return false;
+            }
             out = static_cast<int>(d);
             return true;
         }
@@ -201,7 +241,12 @@ bool ReadVec(float* out, int n, const json& j, LoadContext& ctx) {
             ctx.Error(fmt::format("expected a list of {} numbers", n));
             return false;
         }
-        out[i] = j[static_cast<size_t>(i)].get<float>();
+        const double d = j[static_cast<size_t>(i)].get<double>();
+        if (!FitsFloat(d)) {
+            ctx.Error(fmt::format("{} is beyond the range of a float", d));
+            return false;
+        }
+        out[i] = static_cast<float>(d);
     }
     return true;
 }
@@ -231,11 +276,11 @@ bool ReadColor(Color& out, const json& j, LoadContext& ctx) {
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number()) {
-                ctx.Error("expected a colour [r, g, b(, a)]");
+            if (!j[i].is_number() || !FitsFloat(j[i].get<double>())) {
+                ctx.Error("expected a colour [r, g, b(, a)] of finite numbers");
                 return false;
             }
-            c[i] = j[i].get<float>();
+            c[i] = static_cast<float>(j[i].get<double>());
         }
         out = Color{c[0], c[1], c[2], c[3]};
         return true;
@@ -257,7 +302,8 @@ bool ReadQuat(Quat& out, const json& j, LoadContext& ctx) {
         out = glm::normalize(Quat{q[3], q[0], q[1], q[2]});
         return true;
     }
-    ctx.Error("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], got " + JsonTypeName(j));
+    ctx.Error("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], got " +
+              JsonTypeName(j));
     return false;
 }
 
@@ -285,7 +331,11 @@ void ReadTemplate(TemplateRef& out, const json& j, LoadContext& ctx) {
 
 void ReadLayerMask(LayerMask& out, const json& j, LoadContext& ctx) {
     if (j.is_number_integer()) {
-        out.bits = j.get<uint32_t>();
+        if (j.is_number_unsigned() && j.get<uint64_t>() <= std::numeric_limits<uint32_t>::max()) {
+            out.bits = static_cast<uint32_t>(j.get<uint64_t>());
+            return;
+        }
+        ctx.Error("a layer mask number holds 32 bits, got " + ShortDump(j));
         return;
     }
     if (j.is_string() && j.get<std::string>() == "Everything") {
@@ -300,7 +350,7 @@ void ReadLayerMask(LayerMask& out, const json& j, LoadContext& ctx) {
     for (auto& e : j) {
         const int l = e.is_string() ? Layers::NameToLayer(e.get<std::string>()) : -1;
         if (l < 0)
-            ctx.Error("unknown layer " + e.dump());
+            ctx.Error("unknown layer " + ShortDump(e));
         else
             out.bits |= 1u << l;
     }
@@ -347,25 +397,29 @@ void ReadSceneEvent(SceneEvent& out, const json& j, LoadContext& ctx) {
                 call.dynamicArg = true;
             else if (a.is_boolean())
                 call.arg = a.get<bool>();
-            else if (a.is_number_integer())
-                call.arg = a.get<int>();
-            else if (a.is_number_float())
-                call.arg = a.get<float>();
+            else if (a.is_number_integer() && a.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                     a.get<int64_t>() <= std::numeric_limits<int>::max() &&
+                     !(a.is_number_unsigned() && a.get<uint64_t>() > std::numeric_limits<int>::max()))
+                call.arg = static_cast<int>(a.get<int64_t>());
+            else if (a.is_number() && FitsFloat(a.get<double>()))
+                call.arg = static_cast<float>(a.get<double>());
             else if (a.is_string())
                 call.arg = a.get<std::string>();
             else if (a.is_array() && a.size() >= 2 && a.size() <= 4) {
                 float v[4] = {0, 0, 0, 0};
                 bool ok = true;
                 for (size_t k = 0; k < a.size(); ++k) {
-                    if (!a[k].is_number()) ok = false;
-                    else v[k] = a[k].get<float>();
+                    if (!a[k].is_number() || !FitsFloat(a[k].get<double>()))
+                        ok = false;
+                    else
+                        v[k] = static_cast<float>(a[k].get<double>());
                 }
-                if (!ok) ctx.Error("a vector argument holds numbers only");
+                if (!ok) ctx.Error("a vector argument holds finite numbers only");
                 if (a.size() == 2) call.arg = Vec2{v[0], v[1]};
                 if (a.size() == 3) call.arg = Vec3{v[0], v[1], v[2]};
                 if (a.size() == 4) call.arg = Vec4{v[0], v[1], v[2], v[3]};
             } else
-                ctx.Error("unsupported argument " + a.dump());
+                ctx.Error("unsupported argument " + ShortDump(a));
         }
         // Targets resolve once the whole file is built.
         SceneEventCall* slot = &call;
@@ -397,16 +451,16 @@ void ReadSceneEvent(SceneEvent& out, const json& j, LoadContext& ctx) {
             type = Registry::Get().Of(*target);
             const OpInfo* op = type ? type->FindOp(slot->call) : nullptr;
             if (!op) {
-                cx.Error("\"" + slot->call + "\" is not an operation of " + (type ? type->name : "the target") +
-                         " (target \"" + t + "\")");
+                cx.Error("\"" + slot->call + "\" is not an operation of " +
+                         (type ? type->name : "the target") + " (target \"" + t + "\")");
                 return;
             }
             if (!slot->dynamicArg) {
                 const ArgKind given = KindOf(slot->arg);
                 const bool numeric = (given == ArgKind::Int && op->arg == ArgKind::Float);
                 if (given != op->arg && !numeric) {
-                    cx.Error(fmt::format("\"{}\" takes {} but the call gives {}", slot->call, ArgKindName(op->arg),
-                                         ArgKindName(given)));
+                    cx.Error(fmt::format("\"{}\" takes {} but the call gives {}", slot->call,
+                                         ArgKindName(op->arg), ArgKindName(given)));
                     return;
                 }
             }
@@ -481,7 +535,9 @@ const GameObject* LoadContext::ResolveTemplate(const std::string& name) {
     Error("cannot resolve template \"" + name + "\" here");
     return nullptr;
 }
-void LoadContext::Defer(std::function<void(LoadContext&)> fixup) { fixup(*this); }
+void LoadContext::Defer(std::function<void(LoadContext&)> fixup) {
+    fixup(*this);
+}
 GameObject* LoadContext::ResolveObject(const std::string& path) {
     Error("cannot resolve \"" + path + "\" here");
     return nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -363,6 +364,10 @@ nlohmann::json InputFrame::ToJson() const {
     return j;
 }
 
+// Fingers a frame may list, and the largest finger number (ids are small and reused).
+constexpr size_t kMaxTouches = 20;
+constexpr int64_t kMaxFingerId = 63;
+
 bool InputFrame::FromJson(const nlohmann::json& j, InputFrame& out, std::string& error) {
     out = InputFrame{};
     if (!j.is_object()) {
@@ -370,12 +375,20 @@ bool InputFrame::FromJson(const nlohmann::json& j, InputFrame& out, std::string&
         return false;
     }
     auto readVec2 = [&](const nlohmann::json& v, Vec2& into, const char* what) {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-            error = std::string(what) + " must be [x, y]";
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
+            !FitsFloat(v[0].get<double>()) || !FitsFloat(v[1].get<double>())) {
+            error = std::string(what) + " must be [x, y] within float range";
             return false;
         }
         into = {v[0].get<float>(), v[1].get<float>()};
         return true;
+    };
+    // An integer from lo to hi, whatever its JSON type (never cut to fit).
+    auto intIn = [](const nlohmann::json& v, int64_t lo, int64_t hi) {
+        if (v.is_number_unsigned())
+            return v.get<uint64_t>() <= static_cast<uint64_t>(hi) &&
+                   (lo <= 0 || v.get<uint64_t>() >= static_cast<uint64_t>(lo));
+        return v.is_number_integer() && v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
     };
     auto readKeys = [&](const nlohmann::json& v, std::vector<Key>& into, const std::string& what) {
         if (!v.is_array()) {
@@ -385,7 +398,7 @@ bool InputFrame::FromJson(const nlohmann::json& j, InputFrame& out, std::string&
         for (auto& k : v) {
             const Key key = k.is_string() ? KeyFromName(k.get<std::string>()) : Key::None;
             if (key == Key::None) {
-                error = what + ": unknown key " + k.dump();
+                error = what + ": unknown key " + ShortDump(k);
                 return false;
             }
             into.push_back(key);
@@ -400,6 +413,10 @@ bool InputFrame::FromJson(const nlohmann::json& j, InputFrame& out, std::string&
                 error = "touches must be a list";
                 return false;
             }
+            if (v.size() > kMaxTouches) {
+                error = "touches: at most " + std::to_string(kMaxTouches) + " fingers";
+                return false;
+            }
             for (auto& t : v) {
                 Touch touch;
                 if (!t.is_object() || !t.contains("id") || !t["id"].is_number_integer() ||
@@ -407,7 +424,17 @@ bool InputFrame::FromJson(const nlohmann::json& j, InputFrame& out, std::string&
                     error = "a touch needs \"id\", \"phase\" and \"pos\"";
                     return false;
                 }
-                touch.fingerId = t["id"].get<int>();
+                for (auto tk = t.begin(); tk != t.end(); ++tk)
+                    if (tk.key() != "id" && tk.key() != "phase" && tk.key() != "pos" && tk.key() != "delta") {
+                        error = "unknown key \"" + tk.key() + "\" in a touch";
+                        return false;
+                    }
+                if (!intIn(t["id"], 0, kMaxFingerId)) {
+                    error = "a touch's id must be a finger number from 0 to " + std::to_string(kMaxFingerId) +
+                            ", got " + ShortDump(t["id"]);
+                    return false;
+                }
+                touch.fingerId = static_cast<int>(t["id"].get<int64_t>());
                 const std::string phase = t["phase"].get<std::string>();
                 const auto* p = std::find(std::begin(kPhaseNames), std::end(kPhaseNames), phase);
                 if (p == std::end(kPhaseNames)) {
@@ -428,11 +455,11 @@ bool InputFrame::FromJson(const nlohmann::json& j, InputFrame& out, std::string&
                 return false;
             }
             for (auto b = v.begin(); b != v.end(); ++b) {
-                if (!b.value().is_number_integer() || b.value().get<int>() < 0 || b.value().get<int>() > 7) {
+                if (!intIn(b.value(), 0, 7)) {
                     error = "buttons." + b.key() + " must be a bit set 0..7";
                     return false;
                 }
-                const auto bits = static_cast<uint8_t>(b.value().get<int>());
+                const auto bits = static_cast<uint8_t>(b.value().get<int64_t>());
                 if (b.key() == "down")
                     out.mouseDown = bits;
                 else if (b.key() == "held")
@@ -451,8 +478,8 @@ bool InputFrame::FromJson(const nlohmann::json& j, InputFrame& out, std::string&
         } else if (k == "keysUp") {
             if (!readKeys(v, out.keysUp, k)) return false;
         } else if (k == "scroll") {
-            if (!v.is_number()) {
-                error = "scroll must be a number";
+            if (!v.is_number() || !FitsFloat(v.get<double>())) {
+                error = "scroll must be a number within float range";
                 return false;
             }
             out.scroll = v.get<float>();

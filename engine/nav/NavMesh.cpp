@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fmt/format.h>
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 
@@ -18,6 +19,12 @@ namespace {
 constexpr unsigned short kWalkFlag = 1;  // every polygon gets it: the default filter rejects 0
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 64;
+// The largest grid a build may allocate, per side, in cells: 2048 cells of 0.15 m is a room of
+// about 300 m, ten times any level, and keeps a build to about a second and tens of MB. A
+// collider far outside the world would otherwise make Recast allocate gigabytes.
+constexpr float kMaxGridCells = 2048.f;
+// Recast stores heights in 16 bits of cells.
+constexpr float kMaxHeightCells = 60000.f;
 
 // Triangles for Recast, world space, with their area (walkable or not).
 struct Geometry {
@@ -27,8 +34,10 @@ struct Geometry {
     std::vector<bool> floor;
     Aabb bounds{Vec3{1e30f}, Vec3{-1e30f}};
     int floorTriangles = 0;
+    bool finite = true;  // an infinite or NaN corner escapes the min/max of the bounds
 
     int AddVertex(const Vec3& v) {
+        finite = finite && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
         verts.insert(verts.end(), {v.x, v.y, v.z});
         bounds.min = glm::min(bounds.min, v);
         bounds.max = glm::max(bounds.max, v);
@@ -152,6 +161,18 @@ std::shared_ptr<NavMesh> NavMesh::Build(const std::vector<const GameObject*>& ro
     }
     if (!(s.cellSize > 0.f) || !(s.cellHeight > 0.f)) {
         Fail(error, "cellSize and cellHeight must be greater than 0 (" + where + ")");
+        return nullptr;
+    }
+
+    const Vec3 extent = geo.bounds.max - geo.bounds.min;
+    const bool finite = geo.finite && std::isfinite(extent.x) && std::isfinite(extent.y) &&
+                        std::isfinite(extent.z) && std::isfinite(geo.bounds.min.x) &&
+                        std::isfinite(geo.bounds.min.y) && std::isfinite(geo.bounds.min.z);
+    if (!finite || extent.x / s.cellSize > kMaxGridCells || extent.z / s.cellSize > kMaxGridCells ||
+        (extent.y + s.agentHeight) / s.cellHeight > kMaxHeightCells) {
+        Fail(error, fmt::format("the colliders of {} span {} x {} x {} m, more than a navigation mesh covers "
+                                "({:.0f} m across at a cell size of {} m)",
+                                where, extent.x, extent.y, extent.z, kMaxGridCells * s.cellSize, s.cellSize));
         return nullptr;
     }
 

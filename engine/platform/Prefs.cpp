@@ -6,9 +6,8 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
@@ -23,55 +22,100 @@ std::map<std::string, int>& Prefs::Values() {
     return v;
 }
 
-std::string Prefs::FilePath() { return Platform::DataDir() + "/settings.json"; }
+std::string Prefs::FilePath() {
+    return Platform::DataDir() + "/settings.json";
+}
 
-void Prefs::Load() {
+namespace {
+
+// A path beside `path` that no earlier file uses: each set-aside file is kept for inspection.
+std::string AsidePath(const std::string& path) {
+    const auto stamp =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::string aside = path + ".corrupt-" + std::to_string(stamp);
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n)
+        aside = path + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
+    return aside;
+}
+
+}  // namespace
+
+Prefs::Parsed Prefs::Parse(const std::string& text) {
+    Parsed p;
+    nlohmann::json j;
+    std::string error;
+    if (!ParseJson(text, j, error)) {
+        p.unusable = true;
+        p.why = error;
+        return p;
+    }
+    if (!j.is_object()) {
+        p.unusable = true;
+        p.why = "expected an object of integer settings";
+        return p;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        // A value that does not fit an int is damage, not a setting to wrap around.
+        const auto& val = it.value();
+        const bool fits =
+            val.is_number_integer() &&
+            (val.is_number_unsigned() ? val.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
+                                      : val.get<int64_t>() >= INT_MIN && val.get<int64_t>() <= INT_MAX);
+        if (fits)
+            p.values[it.key()] = static_cast<int>(val.get<int64_t>());
+        else
+            p.rejected.push_back(
+                nlohmann::json(it.key()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                ": expected an integer, got " + ShortDump(val));
+    }
+    return p;
+}
+
+bool Prefs::Load(std::string* error) {
     loaded_ = true;
     auto& v = Values();
     v.clear();
+    setAside_.clear();
     const std::string path = FilePath();
-    std::ifstream in(path);
-    if (!in) return;  // first run
-    std::stringstream ss;
-    ss << in.rdbuf();
-    in.close();
-    bool ok = false;
-    try {
-        const nlohmann::json j = nlohmann::json::parse(ss.str());
-        if (j.is_object()) {
-            ok = true;
-            for (auto it = j.begin(); it != j.end(); ++it) {
-                // A value that does not fit an int is damage, not a setting to wrap around.
-                const auto& val = it.value();
-                if (!val.is_number_integer() ||
-                    (val.is_number_unsigned() && val.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)) ||
-                    (!val.is_number_unsigned() && (val.get<int64_t>() < INT_MIN || val.get<int64_t>() > INT_MAX))) {
-                    ok = false;
-                    break;
-                }
-                v[it.key()] = static_cast<int>(val.get<int64_t>());
-            }
-        }
-    } catch (const nlohmann::json::exception&) {
-        ok = false;
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (ec || status.type() == std::filesystem::file_type::not_found) return true;  // first run
+    std::string readError;
+    std::optional<std::string> text;
+    if (std::filesystem::is_regular_file(path, ec)) text = ReadTextFile(path, readError, kMaxFileBytes);
+    if (!text && readError.find("too large") == std::string::npos) {
+        if (readError.empty()) readError = path + ": not a regular file";
+        Log::Error("settings: " + readError);
+        if (error) *error = "settings file " + readError;
+        return false;
     }
-    if (!ok) {
-        v.clear();
-        const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
-                               std::chrono::system_clock::now().time_since_epoch())
-                               .count();
-        // Never over an earlier corrupt file: each one is kept for inspection.
-        std::string aside = path + ".corrupt-" + std::to_string(stamp);
-        std::error_code ec;
-        for (int n = 1; std::filesystem::exists(aside, ec); ++n)
-            aside = path + ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(n);
+    const Parsed parsed = text ? Parse(*text) : Parsed{{}, {}, true, readError};
+    if (parsed.unusable) {
+        const std::string aside = AsidePath(path);
         std::filesystem::rename(path, aside, ec);
         if (ec)
-            Log::Warning("settings file " + path + " is corrupt and cannot be moved aside (" + ec.message() +
-                         "); starting with defaults");
-        else
-            Log::Warning("settings file " + path + " is corrupt; moved to " + aside + " and starting with defaults");
+            Log::Warning("settings file " + path + " is corrupt (" + parsed.why +
+                         ") and cannot be moved aside (" + ec.message() + "); starting with defaults");
+        else {
+            setAside_ = aside;
+            Log::Warning("settings file " + path + " is corrupt (" + parsed.why + "); moved to " + aside +
+                         " and starting with defaults");
+        }
+        return true;
     }
+    v = parsed.values;
+    if (!parsed.rejected.empty()) {
+        // Keep the original for inspection, then write back what is valid.
+        const std::string aside = AsidePath(path);
+        std::filesystem::copy_file(path, aside, ec);
+        for (const auto& r : parsed.rejected)
+            Log::Warning("settings file " + path + ": " + r + "; that setting is reset" +
+                         (ec ? std::string() : ", the original file is kept as " + aside));
+        Save();
+    }
+    return true;
 }
 
 bool Prefs::Save() {
@@ -129,7 +173,9 @@ void Prefs::SetInt(const std::string& key, int value) {
     Save();
 }
 
-bool Prefs::HasKey(const std::string& key) { return Values().count(key) > 0; }
+bool Prefs::HasKey(const std::string& key) {
+    return Values().count(key) > 0;
+}
 
 void Prefs::DeleteKey(const std::string& key) {
     if (Values().erase(key)) Save();

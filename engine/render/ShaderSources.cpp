@@ -139,6 +139,9 @@ void main() {
 )";
 
 // ---- Outline: the inverted hull, pushed out along the normals by _OutlineWidth ----
+// It writes no depth, so its render queue decides whether it shows: drawn first (queue 0), the
+// floor and everything after paint over it; drawn late (just before its body), it lies on top
+// of the scene and the body covers its middle.
 constexpr std::string_view kOutlineVertex = R"(
 out vec3 vWorld;
 out vec4 vColor;
@@ -272,7 +275,7 @@ std::vector<ShaderInfo> MakeShaders() {
     v.push_back(Make("Unlit", B::Off, C::Back, true, true, kUnlitVertex, kUnlitFragment));
     v.push_back(Make("Transparent", B::Alpha, C::Off, false, true, kUnlitVertex, kUnlitFragment));
     v.push_back(Make("Additive", B::Additive, C::Off, false, true, kUnlitVertex, kAdditiveFragment));
-    v.push_back(Make("Outline", B::Off, C::Front, true, true, kOutlineVertex, kOutlineFragment,
+    v.push_back(Make("Outline", B::Off, C::Front, false, true, kOutlineVertex, kOutlineFragment,
                      {{"_OutlineWidth", Vec4{0.04f, 0, 0, 0}}}));
     v.push_back(Make("Line", B::Alpha, C::Off, false, true, kLineVertex, kUnlitFragment));
     v.push_back(Make("Sprite", B::Alpha, C::Off, false, true, kUnlitVertex, kUnlitFragment));

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 
 namespace engine {
 
 // ---- Tween handle ----
-detail::TweenData* Tween::data() const { return manager_ ? manager_->Find(id_) : nullptr; }
+detail::TweenData* Tween::data() const {
+    return manager_ ? manager_->Find(id_) : nullptr;
+}
 Tween& Tween::SetEase(Ease e) {
     if (auto* d = data()) d->ease = e;
     return *this;
@@ -56,7 +59,9 @@ void Tween::Kill(bool complete) {
             d->killed = true;
     }
 }
-bool Tween::IsActive() const { return data() != nullptr; }
+bool Tween::IsActive() const {
+    return data() != nullptr;
+}
 float Tween::Duration() const {
     auto* d = data();
     return d ? d->duration : 0.f;
@@ -91,9 +96,12 @@ namespace {
 template <class T>
 T LoopValue(const T& a, const T& b, float p, int loop, LoopType type) {
     switch (type) {
-        case LoopType::Restart: return a + (b - a) * p;
-        case LoopType::Yoyo: return (loop % 2 == 0) ? a + (b - a) * p : b + (a - b) * p;
-        case LoopType::Incremental: return a + (b - a) * (static_cast<float>(loop) + p);
+        case LoopType::Restart:
+            return a + (b - a) * p;
+        case LoopType::Yoyo:
+            return (loop % 2 == 0) ? a + (b - a) * p : b + (a - b) * p;
+        case LoopType::Incremental:
+            return a + (b - a) * (static_cast<float>(loop) + p);
     }
     return b;
 }
@@ -112,17 +120,20 @@ Tween TweenManager::Float(const Object* target, std::function<float()> get, std:
     // The data outlives every call of apply (the manager owns both); completion calls apply
     // after the tween is marked dead, so it must not be looked up by id.
     detail::TweenData* self = Find(t.id());
-    self->apply = [self, set, from, to](float p, int loop) { set(LoopValue(*from, to, p, loop, self->loopType)); };
+    self->apply = [self, set, from, to](float p, int loop) {
+        set(LoopValue(*from, to, p, loop, self->loopType));
+    };
     return t;
 }
 
 Tween TweenManager::FloatFromTo(const Object* target, float from, float to, float duration,
                                 std::function<void(float)> set) {
-    return Float(target, [from] { return from; }, std::move(set), to, duration);
+    return Float(
+        target, [from] { return from; }, std::move(set), to, duration);
 }
 
-Tween TweenManager::Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to,
-                           float duration) {
+Tween TweenManager::Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set,
+                           Vec3 to, float duration) {
     auto from = std::make_shared<Vec3>(0.f);
     Tween t = Create(
         target, duration,
@@ -132,7 +143,9 @@ Tween TweenManager::Vector(const Object* target, std::function<Vec3()> get, std:
         },
         nullptr);
     detail::TweenData* self = Find(t.id());
-    self->apply = [self, set, from, to](float p, int loop) { set(LoopValue(*from, to, p, loop, self->loopType)); };
+    self->apply = [self, set, from, to](float p, int loop) {
+        set(LoopValue(*from, to, p, loop, self->loopType));
+    };
     return t;
 }
 
@@ -153,8 +166,8 @@ Tween TweenManager::ColorTo(const Object* target, std::function<Color()> get, st
     return t;
 }
 
-Tween TweenManager::Rotation(const Object* target, std::function<Quat()> get, std::function<void(Quat)> set, Quat to,
-                             float duration) {
+Tween TweenManager::Rotation(const Object* target, std::function<Quat()> get, std::function<void(Quat)> set,
+                             Quat to, float duration) {
     auto from = std::make_shared<Quat>(1, 0, 0, 0);
     Tween t = Create(
         target, duration,
@@ -187,7 +200,8 @@ Tween TweenManager::DOLocalMove(Transform& t, Vec3 to, float duration) {
 Tween TweenManager::DOScale(Transform& t, Vec3 to, float duration) {
     Transform* tr = &t;
     return Vector(
-        &t.gameObject(), [tr] { return tr->localScale(); }, [tr](Vec3 v) { tr->SetLocalScale(v); }, to, duration);
+        &t.gameObject(), [tr] { return tr->localScale(); }, [tr](Vec3 v) { tr->SetLocalScale(v); }, to,
+        duration);
 }
 Tween TweenManager::DORotate(Transform& t, Quat to, float duration) {
     Transform* tr = &t;
@@ -199,6 +213,39 @@ Tween TweenManager::DOLocalRotate(Transform& t, Quat to, float duration) {
     return Rotation(
         &t.gameObject(), [tr] { return tr->localRotation(); }, [tr](Quat q) { tr->SetLocalRotation(q); }, to,
         duration);
+}
+
+Tween TweenManager::DOShakeRotation(Transform& t, float duration, Vec3 strength, int vibrato,
+                                    float randomness, bool fadeOut) {
+    // Key offsets (Euler degrees): 0 at both ends, a swing at every step between.
+    const int steps = std::max(2, static_cast<int>(std::lround(static_cast<float>(vibrato) * duration)));
+    auto keys = std::make_shared<std::vector<Vec3>>(static_cast<size_t>(steps) + 1, Vec3{0.f});
+    RandomStream& rng = Random::Cosmetic();
+    const float spread =
+        std::clamp(randomness, 0.f, 180.f) / 90.f;  // 90 degrees: a jitter as large as the swing
+    Vec3 dir = math::Normalized(rng.OnUnitSphere());
+    for (int k = 1; k < steps; ++k) {
+        dir = math::Normalized(-dir + rng.InsideUnitSphere() * spread);
+        const float fade = fadeOut ? 1.f - static_cast<float>(k) / static_cast<float>(steps) : 1.f;
+        (*keys)[static_cast<size_t>(k)] = dir * strength * fade;
+    }
+    Transform* tr = &t;
+    auto base = std::make_shared<Quat>();
+    Tween tween = Create(
+        &t.gameObject(), duration,
+        [tr, base] {
+            *base = tr->localRotation();
+            return 1.f;
+        },
+        [tr, base, keys, steps](float p, int) {
+            const float f = std::clamp(p, 0.f, 1.f) * static_cast<float>(steps);
+            const int i = std::min(static_cast<int>(f), steps - 1);
+            const Vec3 offset = glm::mix((*keys)[static_cast<size_t>(i)], (*keys)[static_cast<size_t>(i) + 1],
+                                         f - static_cast<float>(i));
+            tr->SetLocalRotation(*base * math::Euler(offset));
+        });
+    tween.SetEase(Ease::Linear);
+    return tween;
 }
 
 Tween TweenManager::DOJump(Transform& t, Vec3 to, float jumpPower, float duration) {
@@ -218,7 +265,8 @@ Tween TweenManager::DOJump(Transform& t, Vec3 to, float jumpPower, float duratio
 }
 
 Tween TweenManager::Delay(const Object* target, float seconds) {
-    Tween t = Create(target, 0.f, [] { return 0.f; }, [](float, int) {});
+    Tween t = Create(
+        target, 0.f, [] { return 0.f; }, [](float, int) {});
     t.SetDelay(seconds).SetEase(Ease::Linear);
     return t;
 }

@@ -84,7 +84,8 @@ public:
 
     Tween Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float to,
                 float duration);
-    Tween FloatFromTo(const Object* target, float from, float to, float duration, std::function<void(float)> set);
+    Tween FloatFromTo(const Object* target, float from, float to, float duration,
+                      std::function<void(float)> set);
     Tween Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to,
                  float duration);
     Tween ColorTo(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color to,
@@ -98,6 +99,12 @@ public:
     Tween DOScale(Transform& t, float to, float duration) { return DOScale(t, Vec3{to}, duration); }
     Tween DORotate(Transform& t, Quat to, float duration);
     Tween DOLocalRotate(Transform& t, Quat to, float duration);
+    // Shakes the local rotation and ends where it began: `vibrato` swings a second, each up to
+    // `strength` degrees about each axis and turned up to `randomness` degrees from the
+    // reverse of the last, fading out over the duration when `fadeOut`. The swings are drawn
+    // from the cosmetic random stream when the tween is made.
+    Tween DOShakeRotation(Transform& t, float duration, Vec3 strength, int vibrato = 10,
+                          float randomness = 90.f, bool fadeOut = true);
     // An arc: moves to `to` while rising to `jumpPower` above the straight line and back.
     Tween DOJump(Transform& t, Vec3 to, float jumpPower, float duration);
     // A value that only runs callbacks (a timer).

@@ -14,7 +14,8 @@ namespace engine {
 LL_REGISTER_TYPE(Canvas, "Canvas") {
     t.Base<Component>();
     t.Field("renderMode", &Canvas::renderMode,
-            "ScreenSpaceOverlay (ScreenSpaceCamera and WorldSpace are not drawn yet)");
+            "ScreenSpaceOverlay or WorldSpace (drawn over the scene where the main camera sees it; "
+            "ScreenSpaceCamera is not drawn yet)");
     t.Field("sortingOrder", &Canvas::sortingOrder, "higher orders draw on top");
     t.Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize, "scale canvas units with the screen");
     t.Field("referenceResolution", &Canvas::referenceResolution,

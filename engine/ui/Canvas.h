@@ -3,6 +3,8 @@
 // (nested canvases included). A screen-overlay canvas covers the whole drawable and is drawn
 // after the scene; its units scale with the screen from a reference resolution, matching the
 // width, the height or a blend of both (0 = width, 1 = height), as phones of every shape need.
+// A world-space canvas is a flat label placed in the world by its transform (money popups):
+// drawn in the same pass, over the scene, where the main camera sees it.
 #include "engine/core/Component.h"
 
 namespace engine {

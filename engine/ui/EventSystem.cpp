@@ -24,11 +24,11 @@ std::vector<Canvas*> EventSystem::RootCanvases() const {
     for (const Ref<Canvas>& r : canvases_) {
         Canvas* c = r.get();
         if (!c || !c->isActiveAndEnabled() || Canvas::RootCanvasOf(c->gameObject()) != c) continue;
-        if (c->renderMode != Canvas::RenderMode::ScreenSpaceOverlay) {
+        if (c->renderMode == Canvas::RenderMode::ScreenSpaceCamera) {
             if (!warnedMode_) {
                 warnedMode_ = true;
                 Log::Warning("Canvas on " + c->gameObject().path() +
-                             ": only screen-overlay canvases are drawn and hit for now");
+                             ": camera-pass canvases are not drawn or hit yet");
             }
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/render/GraphicsContext.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -37,12 +38,47 @@ Vec2 UiLayout::ScreenSize() {
 }
 
 UiFrame UiLayout::CanvasFrame(const Canvas& canvas, Vec2 screen) {
+    if (canvas.renderMode == Canvas::RenderMode::WorldSpace) {
+        UiFrame f;
+        WorldCanvasFrame(canvas, f);
+        return f;
+    }
     const float s = canvas.ScaleFactor(screen);
     UiFrame f;
     f.ax = {s, 0.f};
     f.ay = {0.f, s};
     f.rectSize = screen / s;
     return f;
+}
+
+bool UiLayout::WorldCanvasFrame(const Canvas& canvas, UiFrame& out) {
+    const Camera* cam = Camera::main();
+    if (!cam) return false;
+    const Transform& t = canvas.transform();
+    const Vec3 p = t.position();
+    const Vec3 s = cam->WorldToScreenPoint(p);
+    if (s.z <= cam->nearClipPlane) return false;  // behind the camera: nothing to show
+    // The projection is not affine; it is linearised at the pivot, which is exact enough for
+    // the small labels (money popups) world canvases hold. Steps of a tenth of a world unit
+    // keep the linearisation local whatever the canvas's scale.
+    auto axis = [&](const Vec3& local) {
+        const Vec3 world = t.TransformVector(local);
+        const float len = glm::length(world);
+        if (len < 1e-9f) return Vec2{0.f};
+        const float k = 0.1f / len;
+        const Vec3 q = cam->WorldToScreenPoint(p + world * k);
+        return Vec2{q.x - s.x, q.y - s.y} / k;
+    };
+    UiFrame f;
+    f.origin = {s.x, s.y};
+    f.ax = axis({1.f, 0.f, 0.f});
+    f.ay = axis({0.f, 1.f, 0.f});
+    if (const RectTransform* rt = canvas.gameObject().GetComponent<RectTransform>()) {
+        f.rectSize = rt->sizeDelta;
+        f.rectMin = -rt->pivot * rt->sizeDelta;
+    }
+    out = f;
+    return true;
 }
 
 UiFrame UiLayout::ChildFrame(const UiFrame& p, const GameObject& child) {
@@ -73,8 +109,14 @@ bool UiLayout::ComputeFrame(const GameObject& go, UiFrame& out) {
         if (chain[i]->GetComponent<Canvas>()) root = i;
     if (root == chain.size()) return false;
     const Canvas* canvas = chain[root]->GetComponent<Canvas>();
-    if (canvas->renderMode != Canvas::RenderMode::ScreenSpaceOverlay) return false;
-    UiFrame f = CanvasFrame(*canvas, ScreenSize());
+    UiFrame f;
+    if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
+        if (!WorldCanvasFrame(*canvas, f)) return false;
+    } else if (canvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay) {
+        f = CanvasFrame(*canvas, ScreenSize());
+    } else {
+        return false;
+    }
     for (size_t i = root; i-- > 0;) f = ChildFrame(f, *chain[i]);
     out = f;
     return true;
@@ -113,8 +155,15 @@ void UiLayout::Collect(Scene& scene, std::vector<UiNode>& out) {
     EventSystem* es = scene.FindSystem<EventSystem>();
     if (!es) return;
     const Vec2 screen = ScreenSize();
-    for (Canvas* canvas : es->RootCanvases())
-        Visit(canvas->gameObject(), CanvasFrame(*canvas, screen), GroupState{}, true, canvas, out);
+    for (Canvas* canvas : es->RootCanvases()) {
+        UiFrame frame;
+        if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
+            if (!WorldCanvasFrame(*canvas, frame)) continue;
+        } else {
+            frame = CanvasFrame(*canvas, screen);
+        }
+        Visit(canvas->gameObject(), frame, GroupState{}, true, canvas, out);
+    }
 }
 
 }  // namespace engine

@@ -41,12 +41,17 @@ public:
     // The drawable size in pixels (the window's, or the headless default).
     static Vec2 ScreenSize();
     // The frame of `go`, computed from its root canvas down (shown or not); false when `go` is
-    // not below a screen-overlay canvas.
+    // not below a screen-overlay or world-space canvas (or the world canvas is not in view).
     static bool ComputeFrame(const GameObject& go, UiFrame& out);
     // The frame of a child element given its parent's.
     static UiFrame ChildFrame(const UiFrame& parent, const GameObject& child);
     // The frame of a root canvas.
     static UiFrame CanvasFrame(const Canvas& canvas, Vec2 screen);
+    // A world-space canvas seen by the main camera: one canvas unit is one unit of the canvas
+    // object's local x and y axes (so its scale sizes it in the world), its rectangle is its
+    // RectTransform's sizeDelta around the pivot. False without a main camera or when the
+    // canvas lies behind it.
+    static bool WorldCanvasFrame(const Canvas& canvas, UiFrame& out);
     // Every visible graphic of the scene's canvases, back to front.
     static void Collect(Scene& scene, std::vector<UiNode>& out);
 };

@@ -81,6 +81,8 @@ public:
     static constexpr float kRefRayLength = 100.f;
     static constexpr float kOutlineWidth = 0.23f;
     static constexpr float kOutlinePulse = 0.5f;  // seconds from 0 to full width
+    // The outline writes no depth: drawn just before the body it shows around it; drawn first
+    // of all (queue 0, as the outline material starts) the floor covers it.
     static constexpr int kSelectedBodyQueue = 3010;
     static constexpr int kSelectedOutlineQueue = 3009;
     static constexpr int kBodyQueue = 3008;

@@ -45,6 +45,8 @@ engine::Routine EndLevelRoom::EndingTheLevel() {
             if (agent) agent->GoOutLevel();
     }
     if (coinRainFX) coinRainFX->Play();
+    // Still the room being won: LevelEnded moves the saved index on only afterwards.
+    if (!onCoinRain.empty()) onCoinRain.Invoke();
     co_await engine::WaitSeconds{kWinDelay};
 
     if (LevelManager* manager = levelManager.get()) manager->LevelEnded();
@@ -58,6 +60,8 @@ LL_REGISTER_TYPE(EndLevelRoom, "EndLevelRoom") {
     t.Field("way", &EndLevelRoom::way,
             "its children, in order, lead through the room; the last is the gathering point");
     t.Field("coinRainFX", &EndLevelRoom::coinRainFX, "coins raining over the room");
+    t.Field("onCoinRain", &EndLevelRoom::onCoinRain,
+            "raised when the coins start raining, two seconds before the win (pays the room's reward)");
     t.State("wayPoints", &EndLevelRoom::wayPoints, "world positions of way's children, read on creation");
     t.State("levelManager", &EndLevelRoom::levelManager);
     t.State("ending", &EndLevelRoom::ending, "the ending has started");

@@ -5,6 +5,7 @@
 #include <vector>
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneEvent.h"
 #include "engine/routine/Routine.h"
 
 namespace engine {
@@ -24,9 +25,10 @@ public:
     engine::Ref<engine::GameObject>
         way;  // its children lead through the room; the last is the gathering point
     engine::Ref<engine::ParticleSystem> coinRainFX;  // coins over the room
-    std::vector<engine::Vec3> wayPoints;             // world positions of way's children, read on creation
-    engine::Ref<LevelManager> levelManager;          // given by StartEndLevelWay
-    bool ending = false;                             // the ending has started (it runs once)
+    engine::SceneEvent onCoinRain;           // raised as the coins start raining, before the win (the reward)
+    std::vector<engine::Vec3> wayPoints;     // world positions of way's children, read on creation
+    engine::Ref<LevelManager> levelManager;  // given by StartEndLevelWay
+    bool ending = false;                     // the ending has started (it runs once)
 
     static constexpr float kGroupRadius = 1.f;
     static constexpr float kDanceDelay = 1.f;  // seconds from the group to the dance

@@ -2,6 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
+#include "game/levels/LevelManager.h"
+#include "game/money/LevelReward.h"
 #include "game/services/AdScreen.h"
 #include "game/services/AdsManager.h"
 #include "game/services/BonusManager.h"
@@ -50,6 +53,10 @@ void DoubleRewardOffer::Paid() {
     used = true;
     if (BonusManager* b = BonusManager::I()) b->ActivateBonus(BonusManager::BonusType::DoubleMoney);
     if (AdsManager* ads = AdsManager::I()) ads->RemoveInterstitialRV();
+    // The room's reward was paid at the win; the bonus adds it once more.
+    LevelManager* levels = scene() ? scene()->FindObjectOfType<LevelManager>() : nullptr;
+    if (LevelReward* reward = levels ? LevelReward::InLevel(levels->lastLevelData) : nullptr)
+        reward->PayBonus(1);
     engine::Log::Info("ads: the room's reward is doubled");
     onRewardDoubled.Invoke();
     ShowButton();

@@ -1,7 +1,7 @@
 #pragma once
 // The "×2" offer on the ending screen: watching a rewarded video doubles the room's reward
-// (BonusManager's double-money flag, read where the reward is paid) and suppresses
-// interstitials for a while. The button shows only while an ad can be shown and until it has
+// (BonusManager's double-money flag goes on and the won room's reward is paid once more) and
+// suppresses interstitials for a while. The button shows only while an ad can be shown and until it has
 // paid once per ending.
 #include "engine/core/Component.h"
 #include "engine/core/SceneEvent.h"

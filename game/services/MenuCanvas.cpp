@@ -9,6 +9,7 @@ void MenuCanvas::Open() {
     open_ = true;
     starting_ = false;
     UIBehaviourBase::Open();
+    onOpen.Invoke();
 }
 
 void MenuCanvas::Close() {
@@ -34,6 +35,7 @@ void MenuCanvas::PLAY() {
 LL_REGISTER_TYPE(MenuCanvas, "MenuCanvas") {
     t.Base<UIBehaviourBase>();
     t.Field("onPlay", &MenuCanvas::onPlay, "raised behind the covered screen when play is pressed");
+    t.Field("onOpen", &MenuCanvas::onOpen, "raised every time the menu shows");
     t.Op("PLAY", &MenuCanvas::PLAY);
 }
 

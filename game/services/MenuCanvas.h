@@ -9,6 +9,7 @@ namespace game {
 class MenuCanvas : public UIBehaviourBase {
 public:
     engine::SceneEvent onPlay;
+    engine::SceneEvent onOpen;  // raised every time the menu shows (the progress row refreshes)
 
     // Bound to the play button.
     void PLAY();

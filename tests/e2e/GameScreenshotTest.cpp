@@ -3,6 +3,7 @@
 // show the path stroke and the selected robbers' outlines; one taken at the end must show the
 // crowd gathered where the path ended. Also: the real first room renders its devices and crowd.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -116,8 +117,10 @@ TEST_F(GameScreenshotTest, MidDragShowsTheStrokeAndTheSelectedRobbersOutlines) {
     // The crowd still stands at the start, outlined: dark rims around orange bodies.
     const int orange = CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange);
     const int dark = CountNear(img, {0, 0.6f, -8}, 40, IsDark);
-    EXPECT_GT(orange, 200) << "no robbers where the drag began";
-    EXPECT_GT(dark, 60) << "the selected robbers show no outline";
+    EXPECT_GT(orange, 1300) << "no robbers where the drag began";  // measured about 1,600
+    // Measured about 1,240 dark pixels with the pulse at this frame; about 350 when the
+    // pulse's width never reaches the outline (it stays at the material's thin rim).
+    EXPECT_GT(dark, 1000) << "the selected robbers show no pulsing outline";
 }
 
 TEST_F(GameScreenshotTest, AtTheEndTheCrowdStandsWhereThePathEnded) {
@@ -133,12 +136,17 @@ TEST_F(GameScreenshotTest, TheFirstRoomShowsItsCrowdDevicesAndRoomLabel) {
     ASSERT_EQ(Run("--level 0 --at-frame 150", "room.png"), 0) << Log();
     const Image img = Load("room.png");
     ASSERT_EQ(img.w, kWidth) << Log();
-    EXPECT_GT(CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange), 200) << "no crowd at the spawn point";
+    EXPECT_GT(CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange), 1400) << "no crowd at the spawn point";
+    // Nobody is selected yet: no outline around any robber (the same square holds about
+    // 1,240 dark pixels once they are selected, see the mid-drag picture).
+    EXPECT_LT(CountNear(img, {0, 0.6f, -8}, 40, IsDark), 20) << "unselected robbers show an outline";
     // The slab glows green at (-4.5, -2.5); the door leaf is red across the doorway.
     EXPECT_GT(CountNear(img, {-4.5f, 0.05f, -2.5f}, 10,
                         [](const unsigned char* p) { return p[1] > 150 && p[0] < 120; }),
               50)
         << "no slab";
+    auto doorRed = [](const unsigned char* p) { return p[0] > 150 && p[1] < 90 && p[2] < 90; };
+    EXPECT_GT(CountNear(img, {0, 0.75f, -1}, 12, doorRed), 450) << "no red door leaf";  // measured 575 of 625
     // The room label: white text near the top centre.
     int white = 0;
     for (int y = kHeight - 90; y < kHeight - 40; ++y)
@@ -157,7 +165,9 @@ namespace {
 // walls), the cops and the traffic show, and the cop has seen the robbers.
 TEST_F(GameScreenshotTest, TheRoadRoomShowsConesCopsAndTraffic) {
     const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/road_caught_solve.json";
-    ASSERT_EQ(Run("--solve " + script + " --at-frame 800", "road.png"), 0) << Log();
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 800 --dump " + (dir / "road.json").string(), "road.png"),
+              0)
+        << Log();
     const Image img = Load("road.png");
     ASSERT_EQ(img.w, kWidth) << Log();
     auto coneYellow = [](const unsigned char* p) {
@@ -166,8 +176,33 @@ TEST_F(GameScreenshotTest, TheRoadRoomShowsConesCopsAndTraffic) {
     auto copBlue = [](const unsigned char* p) { return p[2] > 150 && p[0] < 90 && p[1] < 120; };
     auto carRed = [](const unsigned char* p) { return p[0] > 170 && p[1] < 70 && p[2] < 70; };
     // The west cop at (-4.5, 6.5) looks south-east; its cone lies on the floor in front of it.
-    EXPECT_GT(CountNear(img, {-3.2f, 0, 4.2f}, 25, coneYellow), 60) << "no vision cone";
-    EXPECT_GT(CountNear(img, {-4.5f, 0.8f, 6.5f}, 20, copBlue), 20) << "no cop";
+    EXPECT_GT(CountNear(img, {-3.2f, 0, 4.2f}, 25, coneYellow), 900) << "no vision cone";  // measured 1,203
+    EXPECT_GT(CountNear(img, {-4.5f, 0.8f, 6.5f}, 20, copBlue), 120) << "no cop";          // measured 165
+    // The west cop has seen the robbers: its sight lists them, its exclamation mark is up
+    // (yellow, 49 pixels measured) and the east cop's is not.
+    auto markYellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 170 && p[2] < 110; };
+    EXPECT_GT(CountNear(img, {-4.5f, 2.6f, 6.5f}, 8, markYellow), 30) << "no exclamation over the west cop";
+    EXPECT_LT(CountNear(img, {4.5f, 2.6f, 11.3f}, 8, markYellow), 5) << "the east cop saw nobody";
+    std::ifstream dumpFile(dir / "road.json");
+    const nlohmann::json dump = nlohmann::json::parse(dumpFile, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded()) << "no scene dump";
+    auto object = [&](const std::string& tail) -> const nlohmann::json* {
+        for (const auto& o : dump.at("objects")) {
+            const std::string path = o.value("path", "");
+            if (path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0)
+                return &o;
+        }
+        return nullptr;
+    };
+    const nlohmann::json* mark = object("/Cops/Cop1/Exclamation");
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->value("active", false)) << "the west cop's exclamation is hidden";
+    const nlohmann::json* sight = object("/Cops/Cop1/Vision");
+    ASSERT_TRUE(sight);
+    size_t seen = 0;
+    for (const auto& c : sight->at("components"))
+        if (c.value("type", "") == "FieldOfViewDistBase") seen = c.at("visibleAgents").size();
+    EXPECT_GT(seen, 0u) << "the west cop sees no robber";
     // Cars drive the lanes of the road (z between 0 and 4).
     int red = 0;
     for (float x = -7.f; x <= 7.f; x += 1.f) red += CountNear(img, {x, 0.5f, 2.f}, 6, carRed);
@@ -197,12 +232,36 @@ TEST_F(GameScreenshotTest, TheWonHeistEndsOnTheEndingScreen) {
         for (int x = kWidth / 4; x < 3 * kWidth / 4; ++x)
             if (const unsigned char* p = img.At(x, y); p[1] > 160 && p[0] < 100 && p[2] < 140) ++green;
     EXPECT_GT(green, 2000) << "no ending screen";
-    // The shipped settings have no ads: no "×2" offer (amber) above the next-room button.
-    int amber = 0;
-    for (int y = kHeight / 2 - 60; y < kHeight / 2 + 20; ++y)
-        for (int x = 100; x < 260; ++x)
-            if (const unsigned char* p = img.At(x, y); p[0] > 215 && p[1] > 155 && p[1] < 210 && p[2] < 90) ++amber;
-    EXPECT_LT(amber, 100) << "the x2 offer shows without an ad to show";
+    // The money total above the buttons: a gold coin and the room's reward, 150, in white.
+    int white = 0, gold = 0;
+    for (int y = kHeight / 2 - 40; y < kHeight / 2 + 15; ++y)
+        for (int x = kWidth / 2 - 60; x < kWidth / 2 + 90; ++x) {
+            const unsigned char* p = img.At(x, y);
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++white;
+            if (p[0] > 220 && p[1] > 150 && p[2] < 110) ++gold;
+        }
+    EXPECT_GT(white, 150) << "no total on the ending screen";
+    EXPECT_GT(gold, 150) << "no coin beside the total";
+}
+
+// The same win a moment after the coins start raining: the reward pops up in gold over the
+// vault door with a burst of coins (before the win nothing there is gold: the door is grey and
+// the key lies elsewhere), and is already in the total the settings keep.
+TEST_F(GameScreenshotTest, TheWinShowsTheRewardPopupOverTheVaultDoor) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/assets/solutions/heist_01.json";
+    auto popupGold = [](const unsigned char* p) {
+        return p[0] > 220 && p[1] > 170 && p[1] < 235 && p[2] < 130;
+    };
+    const Vec3 popup{0.f, 1.7f, 6.4f};  // the vault door of the room at z 7, the popup floating up
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1505", "popup.png"), 0) << Log();
+    const Image img = Load("popup.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    const int shown = CountNear(img, popup, 30, popupGold);
+    EXPECT_GT(shown, 150) << "no reward popup over the vault door";
+    std::ifstream settings(dir / "data/settings.json");
+    std::stringstream s;
+    s << settings.rdbuf();
+    EXPECT_NE(s.str().find("\"Money\": 150"), std::string::npos) << s.str();
 }
 
 }  // namespace

@@ -167,10 +167,30 @@ TEST_F(ServicesScreenshotTest, TheEndingScreenOffersTheDoubleReward) {
     const Picture img = Load("double.png");
     ASSERT_EQ(img.w, 360) << Out();
     EXPECT_EQ(Analytics().find("\"ad_shown\""), std::string::npos) << Analytics();
-    // The "×2" button (#F2B632): 153 x 57 px just below the middle of the screen.
-    EXPECT_GT(img.Count(100, 310, 260, 380, [](const unsigned char* p) { return Near(p, 242, 182, 50, 25); }),
+    // The "×2" button (#F2B632): 153 x 50 px below the menu button.
+    EXPECT_GT(img.Count(100, 552, 260, 612, [](const unsigned char* p) { return Near(p, 242, 182, 50, 25); }),
               4000)
         << "no x2 button";
+}
+
+// Watching the "×2" video pays the won room's reward once more: 150 becomes 300 in the store.
+TEST_F(ServicesScreenshotTest, TheDoubleRewardVideoPaysTheRoomsRewardAgain) {
+    Settings({{"standInAds", true}});
+    Ads({{"levelMin", 99}});
+    json script = json::parse(std::ifstream(heist));
+    // After the win: the ending opens, the button is tapped, the card runs its 3 s.
+    for (const json& step : {json{{"wait", 1.5}}, json{{"tapScreen", {0.5, 0.089}}}, json{{"wait", 4.5}}})
+        script["steps"].push_back(step);
+    std::ofstream(dir / "x2.json") << script.dump();
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
+                            " --headless --assets " + (dir / "assets").string() + " --data-dir " +
+                            (dir / "data").string() + " --solve " + (dir / "x2.json").string() + " >" +
+                            (dir / "out.txt").string() + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Out();
+    const json settings = json::parse(std::ifstream(dir / "data/settings.json"));
+    EXPECT_EQ(settings.at("Money").get<int>(), 300) << settings.dump();
+    EXPECT_NE(Out().find("ads: the room's reward is doubled"), std::string::npos) << Out();
 }
 
 // The battery setting reaches the window: the frame log says what the window keeps to (the

@@ -1,4 +1,4 @@
-// The real binary in a window: a small room (floor, walls, robbers with outlines) rendered
+// The real binary in a window: a small room (floor, walls, robbers with hidden outlines) rendered
 // to a PNG offscreen and under Xvfb, checked pixel by pixel where the camera says things
 // are; and the one-line error when there is no display at all.
 #include <gtest/gtest.h>
@@ -123,7 +123,9 @@ protected:
             const Rgb head = at({x, 1.55f, -1});
             EXPECT_GT(head.r, 200) << "head " << head;
             EXPECT_GT(head.g, 150) << "head " << head;
-            // The outline: a dark ring right beside the body, on the floor side.
+            // The robbers' outline material is the unselected one (queue 0, drawn first and
+            // writing no depth): the floor covers it, so right beside the body, on the floor
+            // side, no dark ring shows. Selected outlines are checked in GameScreenshotTest.
             const Vec3 s = cam->WorldToScreenPoint({x, 0.6f, -1});
             int dark = 0;
             for (int dx = 0; dx < 40; ++dx) {
@@ -132,7 +134,7 @@ protected:
                     (static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px2)) * 3;
                 if (img[i] + img[i + 1] + img[i + 2] < 150) ++dark;
             }
-            EXPECT_GE(dark, 2) << "no outline beside the robber at x " << x;
+            EXPECT_EQ(dark, 0) << "an unselected outline shows beside the robber at x " << x;
         }
     }
 

@@ -1,5 +1,7 @@
 #include "flow/FlowFixture.h"
 
+#include <unistd.h>
+
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -17,8 +19,8 @@ using engine::Input;
 
 void FlowTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dataDir_ = fs::temp_directory_path() /
-               ("lootloop_flow_" + std::string(info->test_suite_name()) + "_" + info->name());
+    dataDir_ = fs::temp_directory_path() / ("lootloop_flow_" + std::to_string(::getpid()) + "_" +
+                                            std::string(info->test_suite_name()) + "_" + info->name());
     fs::remove_all(dataDir_);
     Input::Reset();
     engine::Haptics::ClearRecorded();

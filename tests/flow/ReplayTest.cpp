@@ -1,5 +1,6 @@
 // Replay files: what is written and read back, what is refused, and a session recorded and
 // played again reading the pointer exactly as it did.
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -18,7 +19,7 @@ class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("lootloop_replay_" +
+               ("lootloop_replay_" + std::to_string(::getpid()) + "_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "assets" / "scenes");
@@ -106,14 +107,53 @@ TEST_F(ReplayTest, BrokenFilesAreRefusedNamingTheLine) {
          R"({"lootloopReplay": 1, "screen": [0, 10]})"
          "\n",
          "line 1: screen: expected [width, height]"},
-        {"bad json in the middle", header + "\n" + good + "\n{oops\n" + good + "\n",
-         "line 3: not valid JSON"},
+        {"bad json in the middle", header + "\n" + good + "\n{oops\n" + good + "\n", "line 3: invalid JSON"},
         {"frame without dt", header + "\n" + R"({"input": {}})" + "\n",
          "line 2: dt: expected the frame time"},
         {"negative dt", header + "\n" + R"({"dt": -1, "input": {}})" + "\n", "line 2: dt:"},
         {"bad touch",
          header + "\n" + R"({"dt": 0.01, "input": {"touches": [{"id": 0, "phase": "Flying"}]}})" + "\n",
          "line 2: input:"},
+        // Integers are range-checked, never cut to 32 bits; unknown keys are refused.
+        {"level beyond 32 bits", R"({"lootloopReplay": 1, "level": 4294967296})" + std::string("\n"),
+         "line 1: level: expected a saved level index from -1 to 100000, got 4294967296"},
+        {"seed beyond 32 bits", R"({"lootloopReplay": 1, "seed": 4294967296})" + std::string("\n"),
+         "line 1: seed: expected an integer from 0 to 4294967295"},
+        {"screen beyond 32 bits",
+         R"({"lootloopReplay": 1, "screen": [4294967297, 1920]})" + std::string("\n"),
+         "line 1: screen: expected [width, height] in pixels, each from 1 to 16384"},
+        {"unknown header key", R"({"lootloopReplay": 1, "levle": 2})" + std::string("\n"),
+         "line 1: levle: unknown key of the header"},
+        {"unknown frame key", header + "\n" + R"({"dt": 0.01, "input": {}, "pointr": {}})" + "\n",
+         "line 2: pointr: unknown key of a frame"},
+        {"unknown pointer key",
+         header + "\n" + R"({"dt": 0.01, "input": {}, "pointer": {"pos": [1, 2], "down": true}})" + "\n",
+         "line 2: pointer.down: unknown key"},
+        {"unknown touch key",
+         header + "\n" +
+             R"({"dt": 0.01, "input": {"touches": [{"id": 0, "phase": "Began", "pos": [1, 2], "force": 1}]}})" +
+             "\n",
+         "line 2: input: unknown key \"force\" in a touch"},
+        {"touch id beyond 32 bits",
+         header + "\n" +
+             R"({"dt": 0.01, "input": {"touches": [{"id": 4294967296, "phase": "Began", "pos": [1, 2]}]}})" +
+             "\n",
+         "line 2: input: a touch's id must be a finger number from 0 to 63"},
+        {"buttons beyond 32 bits",
+         header + "\n" + R"({"dt": 0.01, "input": {"buttons": {"down": 4294967297}}})" + "\n",
+         "line 2: input: buttons.down must be a bit set 0..7"},
+        {"position beyond float range",
+         header + "\n" + R"({"dt": 0.01, "input": {"mouse": [1e300, 0]}})" + "\n",
+         "line 2: input: mouse must be [x, y] within float range"},
+        {"pointer beyond float range",
+         header + "\n" + R"({"dt": 0.01, "input": {}, "pointer": {"pos": [0, -1e39]}})" + "\n",
+         "line 2: pointer:"},
+        {"number beyond double", header + "\n" + R"({"dt": 1e400, "input": {}})" + "\n",
+         "line 2: dt: number out of range"},
+        {"keys nested 100000 deep",
+         header + "\n" + R"({"dt": 0.01, "input": {"keysDown": )" + std::string(100000, '[') +
+             std::string(100000, ']') + "}}\n",
+         "line 2: nested 100002 levels deep"},
     };
     for (const auto& tc : cases) {
         Write("bad.replay", tc.text);
@@ -122,9 +162,15 @@ TEST_F(ReplayTest, BrokenFilesAreRefusedNamingTheLine) {
         EXPECT_NE(error.find(tc.message), std::string::npos) << tc.name << ": " << error;
         EXPECT_EQ(error.rfind(Path("bad.replay"), 0), 0u) << tc.name << ": the error names the file";
     }
-    std::string error;
-    EXPECT_FALSE(Replay::Load(Path("missing.replay"), error));
-    EXPECT_NE(error.find("cannot open"), std::string::npos);
+    // Paths that are not replay files: a clear error, never a read that does not end.
+    for (const auto& [path, message] :
+         std::vector<std::pair<std::string, const char*>>{{Path("missing.replay"), "cannot open"},
+                                                          {"/dev/zero", "not a regular file"},
+                                                          {dir_.string(), "is a folder"}}) {
+        std::string error;
+        EXPECT_FALSE(Replay::Load(path, error));
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
 }
 
 TEST_F(ReplayTest, ACutOffLastLineIsDropped) {
@@ -211,6 +257,21 @@ TEST_F(ReplayTest, PlaybackNoticesWhenThePointerReadsDifferently) {
     player.CheckLastFrame();
     ASSERT_TRUE(player.mismatch());
     EXPECT_NE(player.mismatch()->find("frame 0"), std::string::npos) << *player.mismatch();
+}
+
+// A replay that goes differently fails the headless run as it fails the windowed one.
+TEST_F(ReplayTest, HeadlessPlaybackThatGoesDifferentlyExitsWithOne) {
+    for (const bool differs : {false, true}) {
+        Replay r;
+        r.header.scene = "empty";
+        r.frames.push_back(Frame({10, 10}, engine::TouchPhase::Began, 0.016f));
+        if (differs) r.frames.back().pointer.pressed = false;
+        r.frames.push_back(Frame({10, 10}, engine::TouchPhase::Ended, 0.016f));
+        std::string error;
+        ASSERT_TRUE(r.Save(Path("run.replay"), error)) << error;
+        EXPECT_EQ(app::RunReplayHeadless(Options(), Path("run.replay")), differs ? 1 : 0) << differs;
+        Input::Reset();
+    }
 }
 
 }  // namespace

@@ -97,11 +97,44 @@ TEST(SolveScript, RejectsMalformedScriptsNamingTheStepAndField) {
         {"endless wait",
          {{"steps", {{{"wait", 1e9}}}}},
          "steps[0]: wait: expected a number from 0 to 3.6e+03"},
+        // Gestures are planned sample by sample: each must stay small enough to plan.
+        {"drag far out of the world",
+         {{"steps", {{{"drag", {{0, 0}, {1e9, 0}}}}}}},
+         "steps[0]: drag[1]: expected a point [x, z] within the world"},
+        {"point beyond float range", {{"steps", {{{"tap", {1e300, 0}}}}}}, "steps[0]: tap: expected a point"},
+        {"drag of hours",
+         {{"steps", {{{"drag", {{0, 0}, {9000, 0}, {-9000, 0}}}}}}},
+         "steps[0]: drag: the gesture is 2.7e+04 units long, 3.38e+03 s at 8 units per second (at most 120 "
+         "s"},
+        {"crawling step",
+         {{"steps", {{{"drag", {{0, 0}, {1, 0}}}, {"speed", 1e-30}}}}},
+         "steps[0]: speed: expected a number from 0.1 to 1e+03"},
+        {"crawling script",
+         {{"speed", 1e-30}, {"steps", json::array()}},
+         "test.json: speed: expected a pointer speed"},
+        {"slow wide lasso",
+         {{"speed", 0.5}, {"steps", {{{"lasso", {0, 0}}, {"radius", 100}}}}},
+         "steps[0]: radius: the gesture is 628 units long"},
     };
     for (const auto& tc : cases) {
         std::string error;
         EXPECT_FALSE(SolveScript::Parse(tc.script, "test.json", error).has_value()) << tc.name;
         EXPECT_NE(error.find(tc.message), std::string::npos) << tc.name << ": " << error;
+    }
+}
+
+// The text of a script file: nesting and numbers beyond range are errors naming the file.
+TEST(SolveScript, HostileTextIsAnErrorNamingTheFile) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::pair<std::string, const char*> cases[] = {
+        {R"({"steps": [{"keysDown": )" + deep + "}]}", "test.json: nested 100003 levels deep"},
+        {R"({"steps": [{"wait": 1e400}]})", "test.json: steps[0].wait: number out of range"},
+        {R"({"steps": [)", "test.json: invalid JSON"},
+    };
+    for (const auto& [text, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(SolveScript::ParseText(text, "test.json", error).has_value()) << message;
+        EXPECT_EQ(error.rfind(message, 0), 0u) << error;
     }
 }
 
@@ -281,6 +314,17 @@ TEST(SolveRunner, PointsOffTheScreenFailTheScript) {
     EXPECT_TRUE(runner.failed());
     EXPECT_NE(runner.error().find("steps[0] (drag): the point (0, 96"), std::string::npos) << runner.error();
     for (auto& f : frames) EXPECT_TRUE(f.down);  // it stops where the finger left the screen
+}
+
+// A drag from a robber far from its path is only known to be long once the robber is found.
+TEST(SolveRunner, GestureTooLongToPlanFailsTheScript) {
+    FakeWorld world;
+    world.robbers = {{Vec3{5000.f, 0.f, 0.f}, Vec3{5000.f, 0.f, 0.f}, true}};
+    SolveRunner runner(Parse({{"steps", {{{"drag", {{0, 0}}}, {"fromRobber", {0, 0}}}}}}), world);
+    RunScript(runner, world);
+    ASSERT_TRUE(runner.failed());
+    EXPECT_NE(runner.error().find("steps[0] (drag): the gesture is 5e+03 units long"), std::string::npos)
+        << runner.error();
 }
 
 TEST(SolveRunner, TapScreenUsesScreenFractions) {

@@ -24,6 +24,7 @@ TEST_P(TemplateErrorTest, ReportedOnceNamingFileObjectPathAndField) {
         assets().AddTemplateJson("door", R"({"name": "Door", "components": [{"type": "Gadget"}], "children": [
         {"name": "Leaf", "components": [{"type": "Gadget"}]}]})"_json),
         nullptr);
+    ASSERT_NE(assets().AddAssetJson(R"({"type": "OtherSettings", "name": "Other"})"_json), nullptr);
     json a;
     ASSERT_NO_THROW(a = json::parse(c.objectA));
     const json file = {{"name", "Root"}, {"children", {a, {{"name", "B"}}}}};
@@ -88,6 +89,14 @@ INSTANTIATE_TEST_SUITE_P(
         TemplateCase{"ComponentMissingOnObject",
                      R"({"name": "A", "components": [{"type": "Gadget", "peer": "B:Gadget"}]})",
                      R"(case.json: A:Gadget: peer: no Gadget on "B")"},
+        TemplateCase{
+            "ComponentOfTheWrongType",
+            R"({"name": "A", "components": [{"type": "Gizmo"}, {"type": "Gadget", "peer": "A:Gizmo"}]})",
+            R"(case.json: A:Gadget: peer: "A:Gizmo" is a Gizmo, not a Gadget)"},
+        TemplateCase{
+            "AssetOfTheWrongType",
+            R"({"name": "A", "components": [{"type": "Gadget", "settings": "@Other"}]})",
+            R"(case.json: A:Gadget: settings: asset "Other" is a OtherSettings, not a TestSettings)"},
         TemplateCase{"UnknownTypeInComponentPath",
                      R"({"name": "A", "components": [{"type": "Gadget", "peer": "B:Nope"}]})",
                      R"(case.json: A:Gadget: peer: unknown component type "Nope")"},
@@ -166,6 +175,7 @@ class AssetErrorTest : public AssetsTest, public ::testing::WithParamInterface<A
 TEST_P(AssetErrorTest, ReportedOnceNamingFileAssetAndField) {
     const AssetCase& c = GetParam();
     assets().AddAssetJson(R"({"type": "TestSettings", "name": "Taken"})"_json, "taken.json");
+    assets().AddAssetJson(R"({"type": "OtherSettings", "name": "Other"})"_json, "other.json");
     ASSERT_NO_THROW(assets().AddAssetJson(json::parse(c.json), "asset.json"));
     EXPECT_EQ(assets().problems(), std::vector<std::string>{c.expected});
 }
@@ -191,9 +201,47 @@ INSTANTIATE_TEST_SUITE_P(
                   "asset.json: @X: speed: -0.5 is outside 0.."},
         AssetCase{"DanglingAsset", R"({"type": "TestSettings", "name": "X", "fallback": "@Nope"})",
                   R"(asset.json: @X: fallback: no data asset named "Nope")"},
+        AssetCase{"AssetOfTheWrongType", R"({"type": "TestSettings", "name": "X", "fallback": "@Other"})",
+                  R"(asset.json: @X: fallback: asset "Other" is a OtherSettings, not a TestSettings)"},
         AssetCase{"AssetRefNotAString", R"({"type": "TestSettings", "name": "X", "fallback": 3})",
                   R"(asset.json: @X: fallback: expected an asset name "@Name", got an integer)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Values exactly at a field's bounds are the last accepted ones: no problem, the value kept.
+TEST_F(AssetsTest, ValuesExactlyAtTheirBoundsAreAccepted) {
+    struct Bound {
+        const char* json;  // one Gadget's fields
+        int power, spawnCount;
+    };
+    int n = 0;
+    for (const Bound& b : {Bound{R"({"type": "Gadget", "power": 0, "spawns": [{"count": 1}]})", 0, 1},
+                           Bound{R"({"type": "Gadget", "power": 5, "spawns": [{"count": 1}]})", 5, 1}}) {
+        const json file = {{"name", "Root"}, {"components", {json::parse(b.json)}}};
+        const engine::GameObject* proto =
+            assets().AddTemplateJson("bounds" + std::to_string(n++), file, "bounds.json");
+        ASSERT_NE(proto, nullptr) << b.json << ::testing::PrintToString(assets().problems());
+        EXPECT_TRUE(assets().problems().empty()) << b.json << ::testing::PrintToString(assets().problems());
+        const Gadget* g = proto->GetComponent<Gadget>();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->power, b.power) << b.json;
+        ASSERT_EQ(g->spawns.size(), 1u);
+        EXPECT_EQ(g->spawns[0].count, b.spawnCount) << b.json;
+    }
+    struct AssetBound {
+        const char* json;
+        int count;
+        float speed;
+    };
+    for (const AssetBound& b :
+         {AssetBound{R"({"type": "TestSettings", "name": "Low", "count": 0, "speed": 0})", 0, 0.f},
+          AssetBound{R"({"type": "TestSettings", "name": "High", "count": 10, "speed": 0})", 10, 0.f}}) {
+        auto* s = dynamic_cast<TestSettings*>(assets().AddAssetJson(json::parse(b.json), "bounds.json"));
+        ASSERT_NE(s, nullptr) << b.json << ::testing::PrintToString(assets().problems());
+        EXPECT_TRUE(assets().problems().empty()) << b.json << ::testing::PrintToString(assets().problems());
+        EXPECT_EQ(s->count, b.count) << b.json;
+        EXPECT_EQ(s->speed, b.speed) << b.json;
+    }
+}
 
 // Files on disk: broken JSON and broken references, each listed once by the full check.
 TEST_F(AssetsTest, CheckAllListsEveryBrokenFileOnce) {
@@ -219,6 +267,67 @@ TEST_F(AssetsTest, CheckAllListsEveryBrokenFileOnce) {
     EXPECT_EQ(count(scene + R"(: M:Gadget: prefab: no usable template named "broken")"), 1);
     EXPECT_EQ(count(notAScene + R"(: a scene is {"objects": [...]})"), 1);
     EXPECT_EQ(problems.size(), 7u) << ::testing::PrintToString(problems);
+}
+
+// Hostile files on disk: numbers out of range, values beyond float range or far out of the
+// world, nesting deep enough to overflow a recursive reader. Each is one problem naming the
+// file and where in it, and nothing throws or crashes.
+TEST_F(AssetsTest, HostileFilesAreOneProblemEachNamingFileAndField) {
+    auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string s;
+        for (int i = 0; i < depth; ++i) s += open;
+        s += inner;
+        for (int i = 0; i < depth; ++i) s += close;
+        return s;
+    };
+    struct Case {
+        const char* name;
+        std::string file, text;
+        std::string expected;  // after "<root>/<file>: "
+    };
+    const Case cases[] = {
+        {"NumberBeyondDouble", "data/overflow.json",
+         R"({"type": "TestSettings", "name": "X", "count": 1e400})", "count: number out of range"},
+        {"NumberBeyondDoubleInATemplate", "templates/overflow.json",
+         R"({"name": "R", "children": [{"name": "A", "components": [{"type": "Gadget", "delay": -1e999}]}]})",
+         "children[0].components[0].delay: number out of range"},
+        {"TwentyThousandNestedChildren", "templates/deep.json",
+         nested(20000, R"({"name": "A", "children": [)", "", "]}"), "nested 40000 levels deep"},
+        {"HundredThousandNestedLists", "templates/lists.json",
+         R"({"name": "A", "components": [{"type": "Gadget", "offset": )" + nested(100000, "[", "", "]") +
+             "}]}",
+         "nested 100003 levels deep"},
+        {"FloatBeyondFloatRange", "data/huge.json",
+         R"({"type": "TestSettings", "name": "X", "speed": 1e300})",
+         "@X: speed: 1e+300 is beyond the range of a float"},
+        {"VectorBeyondFloatRange", "templates/vec.json",
+         R"({"name": "R", "components": [{"type": "Gadget", "offset": [0, 1e39, 0]}]})",
+         ".:Gadget: offset: 1e+39 is beyond the range of a float"},
+        {"PositionBeyondFloatRange", "templates/pos.json", R"({"name": "R", "position": [1e300, 0, 0]})",
+         ".: position: 1e+300 is beyond the range of a float"},
+        {"PositionFarOutOfTheWorld", "templates/far.json",
+         R"({"name": "R", "children": [{"name": "Wall", "position": [0, 0, 1e6]}]})",
+         "Wall: position: 1000000 is outside the world (-10000..10000)"},
+        {"ScaleBeyondFloatRange", "templates/scale.json", R"({"name": "R", "scale": 1e300})",
+         ".: scale: 1e+300 is beyond the range of a float"},
+        {"FloatForIntBeyondInt", "templates/int.json",
+         R"({"name": "R", "components": [{"type": "Gadget", "power": 1e20}]})",
+         ".:Gadget: power: 1e+20 does not fit an integer"},
+        {"NegativeFloatForIntBeyondInt", "data/int.json",
+         R"({"type": "TestSettings", "name": "X", "count": -3e10})",
+         "@X: count: -30000000000 does not fit an integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        assets().SetRoot(root.string());
+        std::filesystem::remove_all(root);
+        const std::string path = Write(c.file, c.text);
+        std::vector<std::string> problems;
+        ASSERT_NO_THROW(problems = assets().CheckAll());
+        ASSERT_EQ(problems.size(), 1u) << ::testing::PrintToString(problems);
+        EXPECT_EQ(problems[0].rfind(path + ": " + c.expected, 0), 0u) << problems[0];
+        EXPECT_LT(problems[0].size(), path.size() + 300) << "a message quotes the whole value";
+    }
 }
 
 }  // namespace

@@ -12,6 +12,14 @@ LL_REGISTER_TYPE(TestSettings, "TestSettings") {
     t.Field("fallback", &TestSettings::fallback);
 }
 
+LL_REGISTER_TYPE(OtherSettings, "OtherSettings") {
+    t.Base<DataAsset>();
+}
+
+LL_REGISTER_TYPE(Gizmo, "Gizmo") {
+    t.Base<Component>();
+}
+
 LL_REGISTER_ENUM(GadgetMode, "Idle", "Armed");
 
 LL_REGISTER_TYPE(Spawn, "TestSpawn") {

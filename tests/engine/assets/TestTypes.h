@@ -13,7 +13,7 @@ namespace assettest {
 using namespace engine;
 
 class TestSettings : public DataAsset {
-  public:
+public:
     int count = 1;      // 0..10
     float speed = 2.f;  // >= 0
     std::string title;
@@ -21,6 +21,9 @@ class TestSettings : public DataAsset {
     int enabledCalls = 0;
     void OnEnable() override { ++enabledCalls; }
 };
+
+// Another asset type, for references of the wrong type.
+class OtherSettings : public DataAsset {};
 
 enum class GadgetMode { Idle, Armed };
 
@@ -30,7 +33,7 @@ struct Spawn {
 };
 
 class Gadget : public Component {
-  public:
+public:
     int power = 1;  // 0..5
     float delay = 0.5f;
     bool armed = false;
@@ -58,5 +61,8 @@ class Gadget : public Component {
     void Fire() { ++fired; }
     void Charge(int amount) { charge += amount; }
 };
+
+// Another component type, for references of the wrong type.
+class Gizmo : public Component {};
 
 }  // namespace assettest

@@ -15,7 +15,7 @@ Routine Ticker(std::string line) {
 }
 
 class FrameOrderTest : public SceneTest {
-  protected:
+protected:
     void SetUp() override {
         SceneTest::SetUp();
         Time::fixedDeltaTime = kDt;  // exactly one fixed step per frame
@@ -99,10 +99,12 @@ TEST_F(FrameOrderTest, ComponentMadeInStartIsStartedBeforeUpdateOfTheSameFrame) 
 }
 
 // Fixed steps follow scaled time; with 60 frames and 50 steps a second some frames have none.
+// A frame far behind runs at most 8 steps and drops the rest of its backlog.
 struct FixedCase {
     const char* name;
     float frameDt, fixedDt, timeScale;
     int frames, steps, framesWithoutStep, mostInOneFrame;
+    float firstFrameDt = 0.f;  // the first frame's time when it differs from frameDt
 };
 
 class FixedStepTest : public SceneTest, public ::testing::WithParamInterface<FixedCase> {};
@@ -115,7 +117,7 @@ TEST_P(FixedStepTest, StepsPerFrame) {
     int total = 0, without = 0, most = 0;
     for (int f = 0; f < c.frames; ++f) {
         Log().clear();
-        Frame(c.frameDt);
+        Frame(f == 0 && c.firstFrameDt > 0.f ? c.firstFrameDt : c.frameDt);
         const int n = static_cast<int>(Matching("sys.FixedStep").size());
         total += n;
         without += n == 0;
@@ -132,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, FixedStepTest,
                                            FixedCase{"OneStepPerFrame", kDt, kDt, 1.f, 64, 64, 0, 1},
                                            FixedCase{"TwoStepsPerFrame", 2 * kDt, kDt, 1.f, 8, 16, 0, 2},
                                            FixedCase{"HalfSpeed", 2 * kDt, kDt, 0.5f, 8, 8, 0, 1},
-                                           FixedCase{"Paused", kDt, kDt, 0.f, 8, 0, 8, 0}),
+                                           FixedCase{"Paused", kDt, kDt, 0.f, 8, 0, 8, 0},
+                                           // Owes 10 steps: runs 8, then one per frame again.
+                                           FixedCase{"FarBehind", kDt, kDt, 1.f, 4, 8 + 3, 0, 8, 10 * kDt},
+                                           FixedCase{"FarBehindEveryFrame", 10 * kDt, kDt, 1.f, 3, 24, 0, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrameOrderTest, FixedUpdateReadsTheFixedDeltaAndUpdateTheScaledOne) {

@@ -1,5 +1,6 @@
 // Navigation: meshes built from level colliders, agents walking them.
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -208,6 +209,35 @@ TEST_F(NavTest, KinematicAgentMovesThroughItsBodyAndMeetsTriggers) {
     Walk(a);
     EXPECT_EQ(hits->count, 1);
     EXPECT_NEAR(a.transform().position().x, 5.f, 0.05f);
+}
+
+// A collider far outside any room must not make the build allocate a grid as big as its
+// distance (gigabytes, and UB inside Recast at 1e20): the build refuses, naming the span.
+TEST_F(NavTest, CollidersFarOutsideTheWorldAreRefused) {
+    struct Case {
+        const char* name;
+        Vec3 center, size;
+        int layer;
+    };
+    const Case cases[] = {
+        {"wall at z = 1e6", Vec3{0.f, 1.f, 1e6f}, Vec3{1.f, 2.f, 1.f}, kWalls},
+        {"wall at x = -1e20", Vec3{-1e20f, 1.f, 0.f}, Vec3{1.f, 2.f, 1.f}, kWalls},
+        {"floor 1e7 wide", Vec3{0.f, -2.f, 0.f}, Vec3{1e7f, 1.f, 1.f}, kGround},
+        {"pillar 1e20 high", Vec3{3.f, 0.f, 3.f}, Vec3{1.f, 1e20f, 1.f}, kWalls},
+        {"wall at infinity", Vec3{0.f, 1.f, std::numeric_limits<float>::infinity()}, Vec3{1.f}, kWalls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = std::make_unique<Scene>();
+        GameObject& level = Level();
+        Block(level, "Far", c.center, c.size, c.layer);
+        NavBuildSettings s;
+        s.walkableLayers = LayerMask::Of(kGround);
+        s.obstacleLayers = LayerMask::Of(kWalls);
+        std::string error;
+        EXPECT_EQ(NavMesh::Build(level, s, &error), nullptr);
+        EXPECT_NE(error.find("more than a navigation mesh covers"), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -99,19 +99,28 @@ TEST_P(GlTest, SmallSceneShowsFloorWallsAndOutlinedCapsules) {
     cam.fieldOfView = 40.f;
     Material& floor = MakeMaterial("Lit", 2000, Color{0.3f, 0.85f, 0.3f, 1.f});
     Material& wall = MakeMaterial("Lit", 2000, Color{0.25f, 0.35f, 0.95f, 1.f});
-    Material& body = MakeMaterial("Lit", 2000, Color{1.f, 0.3f, 0.1f, 1.f});
-    Material& outline = MakeMaterial("Outline", 2000, Color{0.05f, 0.02f, 0.05f, 1.f});
+    // The robbers' queues: selected ones draw the outline just before the body, late; the
+    // unselected one draws its outline first of all, under the floor.
+    Material& body = MakeMaterial("Lit", 3010, Color{1.f, 0.3f, 0.1f, 1.f});
+    Material& outline = MakeMaterial("Outline", 3009, Color{0.05f, 0.02f, 0.05f, 1.f});
     outline.SetFloat("_OutlineWidth", 0.12f);
+    Material& plainBody = MakeMaterial("Lit", 3008, Color{1.f, 0.3f, 0.1f, 1.f});
+    Material& hiddenOutline = MakeMaterial("Outline", 0, Color{0.05f, 0.02f, 0.05f, 1.f});
+    hiddenOutline.SetFloat("_OutlineWidth", 0.12f);
     MakeMesh("Plane", {0, 0, 0}, {&floor}).transform().SetLocalScale({0.8f, 1, 0.8f});
     for (float x : {-3.5f, 3.5f}) MakeMesh("Box", {x, 0.5f, 0}, {&wall}).transform().SetLocalScale({1, 1, 7});
     std::vector<Vec3> robbers{{-1.5f, 1, -1}, {0, 1, 1.5f}, {1.5f, 1, -1}};
-    for (const Vec3& p : robbers) {
-        MeshRenderer& r = MakeMesh("Capsule", p, {&body, &outline});
+    const bool selected[] = {true, false, true};
+    for (size_t i = 0; i < robbers.size(); ++i) {
+        MeshRenderer& r =
+            MakeMesh("Capsule", robbers[i],
+                     {selected[i] ? &body : &plainBody, selected[i] ? &outline : &hiddenOutline});
         r.transform().SetLocalScale(Vec3{0.8f});
         r.gameObject().AddComponent<ShadowBlob>();
     }
     const RgbaImage img = Frame("small_scene");
     ASSERT_EQ(img.width, 360);
+    std::vector<int> darkAround;
 
     const Rgb bg = PixelAt(img, 2, 2);
     EXPECT_NEAR(bg.r, 26, 2) << Str(bg);
@@ -128,21 +137,40 @@ TEST_P(GlTest, SmallSceneShowsFloorWallsAndOutlinedCapsules) {
     EXPECT_GT(ground.g, ground.b + 60) << Str(ground);
     const Rgb wallTop = PixelOf(img, cam, {3.5f, 1, 2});
     EXPECT_GT(wallTop.b, wallTop.r + 80) << Str(wallTop);
-    for (const Vec3& p : robbers) {
+    for (size_t i = 0; i < robbers.size(); ++i) {
+        const Vec3& p = robbers[i];
         const Rgb c = PixelOf(img, cam, p + Vec3{0, 1.f, 0});
         EXPECT_GT(c.r, 150) << "capsule top " << Str(c);
         EXPECT_LT(c.b, 80) << "capsule top " << Str(c);
         // Just past the capsule's radius (0.4) lies its outline (0.12 x 0.8 wide), widest
-        // on screen at the top of the straight part.
+        // on screen at the top of the straight part: dark when selected, the floor otherwise.
         const Rgb o = PixelOf(img, cam, p + Vec3{0.45f, 0.4f, 0});
-        EXPECT_LT(o.r + o.g + o.b, 90) << "outline " << Str(o);
+        if (selected[i]) {
+            EXPECT_LT(o.r + o.g + o.b, 90) << "outline " << i << " " << Str(o);
+        } else {
+            EXPECT_GT(o.g, o.r + 60) << "no outline but the floor " << Str(o);
+        }
+        // The whole ring: dark pixels in a box around the capsule, seen from above.
+        const Vec3 lo = cam.WorldToScreenPoint(p + Vec3{-0.7f, 0.4f, -0.7f});
+        const Vec3 hi = cam.WorldToScreenPoint(p + Vec3{0.7f, 0.4f, 0.7f});
+        int dark = 0;
+        for (int y = static_cast<int>(std::min(lo.y, hi.y)); y <= static_cast<int>(std::max(lo.y, hi.y)); ++y)
+            for (int x = static_cast<int>(std::min(lo.x, hi.x)); x <= static_cast<int>(std::max(lo.x, hi.x));
+                 ++x)
+                if (const Rgb q = PixelAt(img, x, y); q.r + q.g + q.b < 90) ++dark;
+        darkAround.push_back(dark);
     }
+    // Measured: about 610 dark pixels around each selected capsule, none around the other.
+    EXPECT_GT(darkAround[0], 500) << "a clear outline around a selected robber";
+    EXPECT_GT(darkAround[2], 500) << "a clear outline around a selected robber";
+    EXPECT_LT(darkAround[1], 10) << "no outline around the unselected robber";
     // The shadow blob darkens the floor beside the capsule, below its outline.
     const Rgb shadow = PixelOf(img, cam, robbers[0] + Vec3{0, -1.f, 0.45f});
     const Rgb open = PixelOf(img, cam, robbers[0] + Vec3{0, -1.f, 1.2f});
     EXPECT_LT(shadow.g, open.g - 10) << Str(shadow) << " vs " << Str(open);
-    // floor, walls (1 batch), bodies, outlines, blobs
-    EXPECT_EQ(renderer().stats().drawCalls, 5);
+    // floor, walls (1 batch), the hidden outline, the plain body, blobs, the selected
+    // outlines, the selected bodies
+    EXPECT_EQ(renderer().stats().drawCalls, 7);
 }
 
 TEST_P(GlTest, TranslucentConeBlendsOverTheFloorAndFogTintsTheDistance) {

@@ -24,7 +24,7 @@ void Record(const std::string& s) {
 
 // Logs its Update; runs an optional hook after.
 class Runner : public Component {
-  public:
+public:
     std::string name;
     std::function<void(Runner&)> onUpdate;
     void Update() override {
@@ -63,8 +63,12 @@ Routine WaitRealtimeThenMark(float seconds, int64_t* resumedAt) {
 }
 
 class RoutineTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
+protected:
+    void SetUp() override { Fresh(); }
+    // A new scene, clock and log: for the test, and again for each case of a test that loops
+    // over cases (gtest's SetUp and TearDown stay its own).
+    void Fresh() {
+        scene.reset();
         Time::Reset();
         Time::fixedDeltaTime = 1.f;
         g_log.clear();
@@ -86,8 +90,7 @@ class RoutineTest : public ::testing::Test {
         scene->Step(dt);
     }
     void Frames(int n, float dt = kDt) {
-        for (int i = 0; i < n; ++i)
-            Frame(dt);
+        for (int i = 0; i < n; ++i) Frame(dt);
     }
     std::unique_ptr<Scene> scene;
 };
@@ -143,7 +146,7 @@ TEST_P(WaitSecondsTest, ResumesOnTheFirstFrameWhenEnoughScaledTimeHasPassed) {
     // Once begun before the first frame, once from the Update of frame 3.
     for (int64_t startFrame : {0, 3}) {
         SCOPED_TRACE(startFrame);
-        SetUp();
+        Fresh();
         Time::timeScale = c.timeScale;
         Runner& a = Make("A");
         int64_t resumedAt = -1;
@@ -151,8 +154,7 @@ TEST_P(WaitSecondsTest, ResumesOnTheFirstFrameWhenEnoughScaledTimeHasPassed) {
         a.onUpdate = [&](Runner& self) {
             if (Time::frameCount == startFrame) self.StartCoroutine(WaitThenMark(c.seconds, &resumedAt));
         };
-        for (int i = 0; i < 40 && resumedAt < 0; ++i)
-            Frame(c.frameDt);
+        for (int i = 0; i < 40 && resumedAt < 0; ++i) Frame(c.frameDt);
         EXPECT_EQ(resumedAt, startFrame + c.framesAfterStart);
     }
 }
@@ -275,8 +277,7 @@ TEST_F(RoutineTest, StartingManyRoutinesFromARoutineIsSafe) {
     Runner& a = Make("A");
     auto starter = [](Runner* owner) -> Routine {
         co_await NextFrame{};
-        for (int i = 0; i < 100; ++i)
-            owner->StartCoroutine(Ticker("t"));
+        for (int i = 0; i < 100; ++i) owner->StartCoroutine(Ticker("t"));
         co_await NextFrame{};
         Record("starter done");
     };
@@ -388,7 +389,7 @@ TEST_F(RoutineTest, NestedRoutineThatNeverWaitsLetsTheParentGoOnAtOnce) {
 TEST_F(RoutineTest, StoppingOrDeactivatingAParentStopsAndFreesTheNestedRoutine) {
     for (bool deactivate : {false, true}) {
         SCOPED_TRACE(deactivate);
-        SetUp();
+        Fresh();
         Runner& a = Make("A");
         RoutineHandle h = a.StartCoroutine(Parent());
         Frame();

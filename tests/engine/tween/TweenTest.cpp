@@ -25,7 +25,7 @@ void Record(const std::string& s) {
 }
 
 class Probe : public Component {
-  public:
+public:
     std::function<void()> onUpdate, onLateUpdate;
     void Update() override {
         if (onUpdate) onUpdate();
@@ -36,7 +36,7 @@ class Probe : public Component {
 };
 
 class TweenTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Time::Reset();
         Time::fixedDeltaTime = 1.f;
@@ -136,6 +136,39 @@ TEST_F(TweenTest, EveryEaseStartsAtZeroAndEndsAtOne) {
     EXPECT_NEAR(Evaluate(Ease::InOutSine, 0.5f), 0.5f, 1e-6f);
     EXPECT_EQ(Evaluate(Ease::InQuad, 0.5f), 0.25f);
     EXPECT_LT(Evaluate(Ease::InBack, 0.2f), 0.f);  // back eases overshoot
+
+    // Inside the curve every ease is its own: values at 0.3 and 0.8 worked out from the
+    // textbook formulas (back 1.70158, elastic period 0.3, in-out elastic 0.45), so a curve
+    // mapped to its neighbour (out-bounce to in-bounce, say) shows. Both points are needed:
+    // at 0.3 alone out-elastic and out-expo meet.
+    struct Mid {
+        Ease ease;
+        float at03, at08;
+    };
+    const Mid mids[] = {
+        {Ease::Linear, 0.300000f, 0.800000f},      {Ease::InSine, 0.108993f, 0.690983f},
+        {Ease::OutSine, 0.453990f, 0.951057f},     {Ease::InOutSine, 0.206107f, 0.904508f},
+        {Ease::InQuad, 0.090000f, 0.640000f},      {Ease::OutQuad, 0.510000f, 0.960000f},
+        {Ease::InOutQuad, 0.180000f, 0.920000f},   {Ease::InCubic, 0.027000f, 0.512000f},
+        {Ease::OutCubic, 0.657000f, 0.992000f},    {Ease::InOutCubic, 0.108000f, 0.968000f},
+        {Ease::InQuart, 0.008100f, 0.409600f},     {Ease::OutQuart, 0.759900f, 0.998400f},
+        {Ease::InOutQuart, 0.064800f, 0.987200f},  {Ease::InQuint, 0.002430f, 0.327680f},
+        {Ease::OutQuint, 0.831930f, 0.999680f},    {Ease::InOutQuint, 0.038880f, 0.994880f},
+        {Ease::InExpo, 0.007812f, 0.250000f},      {Ease::OutExpo, 0.875000f, 0.996094f},
+        {Ease::InOutExpo, 0.031250f, 0.992188f},   {Ease::InCirc, 0.046061f, 0.400000f},
+        {Ease::OutCirc, 0.714143f, 0.979796f},     {Ease::InOutCirc, 0.100000f, 0.958258f},
+        {Ease::InBack, -0.080200f, 0.294198f},     {Ease::OutBack, 0.907132f, 1.046451f},
+        {Ease::InOutBack, -0.078833f, 1.092556f},  {Ease::InElastic, -0.003906f, -0.125000f},
+        {Ease::OutElastic, 0.875000f, 1.001953f},  {Ease::InOutElastic, 0.023939f, 1.003906f},
+        {Ease::InBounce, 0.069375f, 0.697500f},    {Ease::OutBounce, 0.680625f, 0.940000f},
+        {Ease::InOutBounce, 0.045000f, 0.886250f},
+    };
+    ASSERT_EQ(std::size(mids), static_cast<size_t>(Ease::InOutBounce) + 1) << "one row per ease";
+    for (size_t i = 0; i < std::size(mids); ++i) {
+        EXPECT_EQ(static_cast<size_t>(mids[i].ease), i) << "rows in the order of the enum";
+        EXPECT_NEAR(Evaluate(mids[i].ease, 0.3f), mids[i].at03, 1e-4f) << "ease " << i << " at 0.3";
+        EXPECT_NEAR(Evaluate(mids[i].ease, 0.8f), mids[i].at08, 1e-4f) << "ease " << i << " at 0.8";
+    }
 }
 
 TEST_F(TweenTest, SpeedBasedDurationIsDistanceOverSpeed) {

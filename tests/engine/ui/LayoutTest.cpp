@@ -1,4 +1,5 @@
 #include "UiTestScene.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UiLayout.h"
 
 using namespace engine;
@@ -78,6 +79,73 @@ TEST_F(LayoutTest, ObjectsWithoutARectTransformSpanTheirParent) {
     GameObject& plain = scene.CreateGameObject("Plain", &panel);
     GameObject& inner = Element("Inner", {0, 0}, {0, 0}, &plain, {0, 0}, {1, 1});
     ExpectRect(inner, {220, 455}, {320, 505});
+}
+
+}  // namespace
+
+namespace {
+
+// A flat label placed in the world (money popups): the main camera projects it, so its
+// elements sit where the camera shows its position, sized by the canvas object's scale.
+class WorldCanvasTest : public uitest::UiTestScene {
+protected:
+    void SetUp() override {
+        UiTestScene::SetUp();
+        GameObject& cam = scene.CreateGameObject("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.transform().SetPosition({0, 0, -10});
+        camera = cam.AddComponent<Camera>();
+        camera->fieldOfView = 60.f;
+        canvas->renderMode = Canvas::RenderMode::WorldSpace;
+        canvasObject->transform().SetLocalScale({0.01f, 0.01f, 0.01f});  // 100 units per world unit
+        canvasObject->AddComponent<RectTransform>()->sizeDelta = {400, 200};
+    }
+    Camera* camera = nullptr;
+};
+
+TEST_F(WorldCanvasTest, ElementsSitWhereTheCameraSeesTheCanvas) {
+    struct Case {
+        Vec3 position;
+        Vec2 anchoredPosition;
+        Vec3 worldCentre;  // where the element's centre lies in the world
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0}, {0, 0, 0}},
+        {{2, -1, 5}, {0, 0}, {2, -1, 5}},
+        {{1, 1, 0}, {100, -50}, {2, 0.5f, 0}},  // canvas units scaled to world units
+    };
+    for (const Case& k : cases) {
+        canvasObject->transform().SetPosition(k.position);
+        GameObject& label = Element("Label", k.anchoredPosition, {50, 50});
+        Vec2 a, b;
+        label.GetComponent<RectTransform>()->GetScreenRect(a, b);
+        const Vec3 expected = camera->WorldToScreenPoint(k.worldCentre);
+        EXPECT_NEAR((a.x + b.x) / 2, expected.x, 0.5) << math::ToString(k.position);
+        EXPECT_NEAR((a.y + b.y) / 2, expected.y, 0.5) << math::ToString(k.position);
+        // 50 units = half a world unit across, seen from its distance.
+        const Vec3 edge = camera->WorldToScreenPoint(k.worldCentre + Vec3{0.25f, 0, 0});
+        EXPECT_NEAR((b.x - a.x) / 2, edge.x - expected.x, 0.5) << math::ToString(k.position);
+        label.SetActive(false);
+    }
+}
+
+TEST_F(WorldCanvasTest, IsDrawnOnlyInFrontOfAMainCamera) {
+    Image& img = ImageAt("Img", {0, 0}, {100, 100});
+    std::vector<UiNode> nodes;
+    UiLayout::Collect(scene, nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].graphic, &img);
+
+    canvasObject->transform().SetPosition({0, 0, -20});  // behind the camera
+    UiLayout::Collect(scene, nodes);
+    EXPECT_TRUE(nodes.empty());
+    UiFrame f;
+    EXPECT_FALSE(UiLayout::ComputeFrame(img.gameObject(), f));
+
+    canvasObject->transform().SetPosition({0, 0, 0});
+    camera->gameObject().SetActive(false);
+    UiLayout::Collect(scene, nodes);
+    EXPECT_TRUE(nodes.empty()) << "no camera, nothing to see it";
 }
 
 }  // namespace

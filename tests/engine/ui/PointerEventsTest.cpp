@@ -153,11 +153,22 @@ TEST_F(PointerEventsTest, ListenersOfADestroyedOwnerAreDropped) {
     auto* b = button->AddComponent<Button>();
     GameObject& owner = scene.CreateGameObject("Owner");
     auto* counter = owner.AddComponent<ClickCounter>();
-    b->AddListener([counter] { counter->Count(); }, counter);
+    int droppedCalls = 0, keptCalls = 0;
+    b->AddListener(
+        [counter, &droppedCalls] {
+            ++droppedCalls;  // counted before it would touch the freed owner
+            counter->Count();
+        },
+        counter);
+    b->AddListener([&keptCalls] { ++keptCalls; });  // no owner: kept for good
     scene.Destroy(&owner);
     Frame();
-    Tap({270, 480});  // would touch freed memory if the listener were kept
-    SUCCEED();
+    Tap({270, 480});
+    EXPECT_EQ(droppedCalls, 0) << "the listener of the destroyed owner was called";
+    EXPECT_EQ(keptCalls, 1) << "the click still reached the button";
+    Tap({270, 480});
+    EXPECT_EQ(droppedCalls, 0);
+    EXPECT_EQ(keptCalls, 2);
 }
 
 TEST_F(PointerEventsTest, ACanceledTouchReleasesWithoutAClick) {

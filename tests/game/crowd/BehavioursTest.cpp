@@ -63,15 +63,20 @@ protected:
 
 TEST_F(BehavioursTest, CompositeEntriesContributeAtMostTheirWeight) {
     FixedBehaviour longMove(Vec3{0.f, 0.f, 10.f}), shortMove(Vec3{0.1f, 0.f, 0.f}),
-        anything(Vec3{5.f, 0.f, 5.f}), zero(Vec3{0.f});
+        anything(Vec3{5.f, 0.f, 5.f}), zero(Vec3{0.f}), backward(Vec3{0.f, 0.f, -0.8f}),
+        sideways(Vec3{-1.4f, 0.f, 0.f});
     game::CompositeBehaviour composite;
-    composite.behaviours = {{&longMove, 2.f},   // 20 long: clipped to 2
-                            {&shortMove, 3.f},  // 0.3 long: kept whole
-                            {&anything, 0.f},   // weight 0: nothing
-                            {&zero, 5.f},       // zero move: skipped
-                            {nullptr, 1.f}};    // an empty entry: skipped
+    // The clip compares the squared length with the squared weight: the last two entries lie
+    // where comparing with the weight itself would clip the wrong one.
+    composite.behaviours = {{&longMove, 2.f},    // 20 long: clipped to 2
+                            {&shortMove, 3.f},   // 0.3 long: kept whole
+                            {&anything, 0.f},    // weight 0: nothing
+                            {&zero, 5.f},        // zero move: skipped
+                            {nullptr, 1.f},      // an empty entry: skipped
+                            {&backward, 3.f},    // 2.4 long (5.76 > 3 but < 9): kept whole
+                            {&sideways, 0.5f}};  // 0.7 long (0.49 < 0.5 but > 0.25): clipped to 0.5
     Neighbourhood n({0.f, 0.f, 0.f}, {0.f, 0.f, 1.f}, {});
-    ExpectVec(composite.CalculateMove(agent, n.context, core), Vec3{0.3f, 0.f, 2.f});
+    ExpectVec(composite.CalculateMove(agent, n.context, core), Vec3{0.3f - 0.5f, 0.f, 2.f - 2.4f});
 
     composite.Init();
     EXPECT_EQ(longMove.inits, 1);

@@ -1,5 +1,6 @@
 // `lootloop --check` reports a level that needs more robbers than the crowd's pool holds, and a
 // level that would spawn nobody, naming the level and the numbers.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@ bool Reported(const std::vector<std::string>& problems, const std::string& text)
 class CrowdChecksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / "lootloop_crowd_checks";
+        root = fs::temp_directory_path() / ("lootloop_crowd_checks_" + std::to_string(::getpid()));
         fs::remove_all(root);
         Write(root / "levels/three_points.json", R"({"name": "Three", "components": [{"type": "LevelSystem",
             "spawnPoints": [{"point": "A"}, {"point": "B"}, {"point": "C"}]}],

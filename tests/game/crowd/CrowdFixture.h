@@ -2,6 +2,7 @@
 // A headless scene with the crowd's authored assets (robber template, crowd lists, group asset,
 // composite behaviour), a camera looking down at a floor, and a level built in code whose spawn
 // points the test chooses.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +40,7 @@ protected:
         engine::Time::Reset();
         engine::Random::InitState(1);
         const auto dir = std::filesystem::temp_directory_path() /
-                         ("lootloop_crowd_" +
+                         ("lootloop_crowd_" + std::to_string(::getpid()) + "_" +
                           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         engine::Platform::SetDataDir(dir.string());

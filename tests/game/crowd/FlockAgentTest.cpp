@@ -55,6 +55,21 @@ TEST_F(FlockAgentTest, MovePushesTheBodyAndNeverLeavesItFasterThanTen) {
     EXPECT_GT(b.body()->velocity().x, 1.f) << "pushed along +x";
     EXPECT_NEAR(b.body()->velocity().y, 0.f, 1e-6f) << "a planar body";
     EXPECT_GT(b.transform().forward().x, 0.99f) << "turned to face its way";
+
+    // One Move turns by the factor 10 x the frame time, not all the way: from facing +z to a
+    // way along +x, the normalised blend of the two rotations (angles worked out by hand).
+    struct Turn {
+        float dt, degrees;
+    };
+    for (const Turn t : {Turn{1.f / 64.f, 13.2091f}, Turn{1.f / 32.f, 27.3416f}}) {
+        FlockAgent& c = Agent(2);
+        c.body()->SetRotation(engine::Quat{1.f, 0.f, 0.f, 0.f});
+        c.body()->SetVelocity(Vec3{3.f, 0.f, 0.f});
+        engine::Time::deltaTime = t.dt;
+        c.Move(Vec3{0.f});
+        const Vec3 f = c.body()->rotation() * Vec3{0.f, 0.f, 1.f};
+        EXPECT_NEAR(std::atan2(f.x, f.z) * engine::math::kRad2Deg, t.degrees, 0.01f) << "frame time " << t.dt;
+    }
 }
 
 TEST_F(FlockAgentTest, ACelebratingRobberIgnoresMoves) {

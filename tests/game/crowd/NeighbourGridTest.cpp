@@ -13,7 +13,20 @@ namespace {
 using engine::Vec3;
 using game::NeighbourGrid;
 
-// Every robber's list from the grid equals the scan's.
+// The neighbour test written out here, apart from the code under test: the full 3D squared
+// distance (heights count), summed in the same order so ties on the radius compare alike.
+std::vector<int> Oracle(const std::vector<Vec3>& pos, float r2, int self) {
+    std::vector<int> out;
+    const Vec3& p = pos[static_cast<size_t>(self)];
+    for (int j = 0; j < static_cast<int>(pos.size()); ++j) {
+        const Vec3& q = pos[static_cast<size_t>(j)];
+        const float dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        if (j != self && (dx * dx + dy * dy) + dz * dz < r2) out.push_back(j);
+    }
+    return out;
+}
+
+// Every robber's list from the grid equals the scan's, and both equal the oracle's.
 void ExpectSameAsScan(NeighbourGrid& grid, const std::vector<Vec3>& pos, float r2, const char* what) {
     std::vector<int> a, b;
     const int n = static_cast<int>(pos.size());
@@ -22,6 +35,8 @@ void ExpectSameAsScan(NeighbourGrid& grid, const std::vector<Vec3>& pos, float r
         NeighbourGrid::Scan(pos.data(), n, r2, i, pos[static_cast<size_t>(i)], b);
         ASSERT_EQ(a, b) << what << ": robber " << i << " at "
                         << engine::math::ToString(pos[static_cast<size_t>(i)]);
+        ASSERT_EQ(b, Oracle(pos, r2, i))
+            << what << ": robber " << i << " at " << engine::math::ToString(pos[static_cast<size_t>(i)]);
     }
 }
 
@@ -67,18 +82,25 @@ INSTANTIATE_TEST_SUITE_P(Crowds, NeighbourGridRandom,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NeighbourGrid, OnTheRadiusIsNotANeighbourAndPileUpsAreAllNeighbours) {
-    // Distances in binary-exact steps so "exactly the radius" is exact.
-    const std::vector<Vec3> pos = {{0, 0, 0}, {1.5f, 0, 0},  {0, 0, 1.5f},
-                                   {0, 0, 0}, {0.75f, 0, 0}, {-1.5f, 0, 0}};
+    // Distances in binary-exact steps so "exactly the radius" is exact. The distance is taken
+    // in 3D: robber 6 stands 1 unit across and 1.25 up (1 + 1.5625 > 2.25), robber 7 right
+    // above robber 0 at the radius, robber 8 up and across but inside (0.5625 + 1 < 2.25).
+    const std::vector<Vec3> pos = {{0, 0, 0},       {1.5f, 0, 0},  {0, 0, 1.5f},
+                                   {0, 0, 0},       {0.75f, 0, 0}, {-1.5f, 0, 0},
+                                   {1.f, 1.25f, 0}, {0, 1.5f, 0},  {0, 1.f, -0.75f}};
     NeighbourGrid grid;
-    grid.Build(pos.data(), 6, 1.5f * 1.5f);
+    grid.Build(pos.data(), 9, 1.5f * 1.5f);
     std::vector<int> out;
     grid.Query(0, pos[0], out);
-    EXPECT_EQ(out, (std::vector<int>{3, 4}));  // the two at 1.5 are out, the one on the same spot is in
+    // The two at 1.5 on the ground and the one 1.5 above are out, the one on the same spot is in;
+    // the one within 1.5 on the ground but too high is out.
+    EXPECT_EQ(out, (std::vector<int>{3, 4, 8}));
     grid.Query(3, pos[3], out);
-    EXPECT_EQ(out, (std::vector<int>{0, 4}));
+    EXPECT_EQ(out, (std::vector<int>{0, 4, 8}));
     grid.Query(1, pos[1], out);
-    EXPECT_EQ(out, (std::vector<int>{4}));
+    EXPECT_EQ(out, (std::vector<int>{4, 6}));  // 6 is 0.5 across and 1.25 up: 1.8125 < 2.25
+    grid.Query(7, pos[7], out);
+    EXPECT_EQ(out, (std::vector<int>{6, 8}));  // 6: 1 + 0.0625; 8: 0.25 + 0.5625
     ExpectSameAsScan(grid, pos, 1.5f * 1.5f, "exact");
 }
 

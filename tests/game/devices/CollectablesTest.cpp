@@ -309,13 +309,32 @@ TEST_F(CollectablesTest, KeyDroppedOnTheWayCanBeBroughtByAnotherRobber) {
     EXPECT_EQ(probe->Count("A"), 1);
 }
 
-TEST_F(CollectablesTest, SecondUnlockOfTheDoorChangesNothing) {
+TEST_F(CollectablesTest, UnlockRunsOnExactFramesAndASecondUnlockChangesNothing) {
+    // Frames of 1/64 s: both waits last while the count is below their length, so unlocking
+    // starts on frame 16 for a delay of 0.25 s and the door opens 128 frames (2 s) later.
     SafeDoor& door = Door(Vec3{0.f});
-    door.UnlockDoor(0.f);
-    door.UnlockDoor(0.f);
-    Seconds(kClipLength + 0.2f);
+    door.UnlockDoor(0.25f);
+    door.UnlockDoor(0.25f);
+    Frames(15);
+    EXPECT_EQ(probe->Count("A"), 0);
+    Frame();
+    EXPECT_EQ(probe->Count("A"), 1) << "unlocking starts once 0.25 s have passed";
+    Frames(127);
+    EXPECT_EQ(probe->Count("B"), 0);
+    Frame();
+    EXPECT_EQ(probe->Count("B"), 1) << "open on the frame the clip's length is reached";
+    Seconds(kClipLength + 0.3f);
     EXPECT_EQ(probe->Count("A"), 1);
     EXPECT_EQ(probe->Count("B"), 1);
+
+    // With no delay, unlocking starts within the call.
+    SafeDoor& other = Door(Vec3{20.f, 0.f, 0.f});
+    other.UnlockDoor(0.f);
+    EXPECT_EQ(probe->Count("A"), 2);
+    Frames(127);
+    EXPECT_EQ(probe->Count("B"), 1);
+    Frame();
+    EXPECT_EQ(probe->Count("B"), 2);
 }
 
 }  // namespace

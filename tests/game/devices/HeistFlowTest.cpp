@@ -2,6 +2,7 @@
 // GameSession, their solution scripts fed through the same runner and input path as
 // `lootloop --solve`. Only the catalogue is the test's own: it holds the two heist levels, at
 // saved indices 0 and 1.
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "game/crowd/FlockCore.h"
 #include "game/levels/LevelManager.h"
 #include "game/levels/LevelsBank.h"
+#include "game/money/LevelReward.h"
+#include "game/money/MoneyFeedBack.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ class HeistFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dataDir = fs::temp_directory_path() /
-                  ("lootloop_heist_" +
+                  ("lootloop_heist_" + std::to_string(::getpid()) + "_" +
                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dataDir);
         engine::Analytics::ClearSent();
@@ -111,6 +114,14 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
     EXPECT_EQ(Count(sent, "Level_Fail_0"), 0);
     EXPECT_NE(AnalyticsFile().find("\"Level_Win_0\""), std::string::npos);
     EXPECT_EQ(engine::Prefs::GetInt("CurrentLevelID"), 1);
+    // The room's reward, paid once, shown over the vault door and kept in the settings.
+    auto* manager = session->scene().FindObjectOfType<game::LevelManager>();
+    const game::LevelReward* reward = game::LevelReward::InLevel(manager->lastLevelData);
+    ASSERT_NE(reward, nullptr) << "the end room pays the win";
+    EXPECT_TRUE(reward->rewarded);
+    EXPECT_EQ(reward->paid, 150);
+    EXPECT_EQ(engine::Prefs::GetInt("Money", -1), 150);
+    EXPECT_EQ(reward->feedback->cashGainTexts[0]->text, "150");
 }
 
 TEST_F(HeistFlowTest, SolutionScriptOfTheButtonAndLasersLevelWinsIt) {

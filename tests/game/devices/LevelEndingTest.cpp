@@ -1,6 +1,7 @@
 // The level's ending across the level, the devices and the crowd: the key started a second
 // after the level, the crowd sent invincible to the front of the safe door, and the end room's
 // walk, dance and win. The level is a JSON template copied by a real LevelManager.
+#include <unistd.h>
 #include <filesystem>
 #include "DevicesFixture.h"
 #include "engine/assets/Assets.h"
@@ -61,7 +62,7 @@ protected:
     void SetUp() override {
         DevicesTest::SetUp();
         dataDir = std::filesystem::temp_directory_path() /
-                  ("lootloop_devices_" +
+                  ("lootloop_devices_" + std::to_string(::getpid()) + "_" +
                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dataDir);
         ASSERT_TRUE(engine::Platform::SetDataDir(dataDir.string()));
@@ -142,13 +143,20 @@ TEST_F(LevelEndingTest, UnlockingMakesThePoolInvincibleAndGathersOnlyTheLivingAt
     crowd->RemoveAlive(&pooled);
     pooled.gameObject().SetActive(false);
 
+    // The way's last child moves after the level was made: the gathering centre is read again
+    // when unlocking starts, the waypoints stay those collected at creation.
+    engine::Transform* last = level.GetSafeDoor()->way->transform().GetChild(1);
+    ASSERT_TRUE(last);
+    last->SetPosition(Vec3{1.f, 0.f, 9.f});
+
     level.GetSafeDoor()->UnlockDoor(0.2f);
     Seconds(0.2f);
     ASSERT_EQ(groups->crowdGroups.size(), 1u);
     for (FlockAgent* r : {&a, &b, &dead, &pooled}) EXPECT_TRUE(r->invicible) << r->gameObject().name();
     const game::CrowdGroup& g = groups->crowdGroups[0];
-    EXPECT_EQ(g.center, (Vec3{0.f, 0.f, 8.f}));
+    EXPECT_EQ(g.center, (Vec3{1.f, 0.f, 9.f}));
     EXPECT_EQ(g.radius, 1.f);
+    EXPECT_EQ(g.waypoints, (std::vector<Vec3>{{0, 0, 6}, {0, 0, 8}}));
     EXPECT_EQ(g.waypoints, level.WayToFrontSafeDoor());
     ASSERT_EQ(g.agentsInside.size(), 2u);
     EXPECT_EQ(g.agentsInside[0].get(), &a);
@@ -178,10 +186,13 @@ TEST_F(LevelEndingTest, LevelIsWonThreeSecondsAfterTheDoorOpens) {
     EXPECT_EQ(groups->crowdGroups[0].waypoints, (std::vector<Vec3>{{0, 0, 15}, {0, 0, 17}}));
     EXPECT_EQ(groups->crowdGroups[0].agentsInside.size(), 2u);
     auto& coins = *level.GetEndLevelRoom()->coinRainFX;
+    level.GetEndLevelRoom()->onCoinRain.AddCall(*probe, "A");  // the reward's moment
     Frames(63);
     EXPECT_FALSE(coins.isPlaying());
+    EXPECT_EQ(probe->Count("A"), 0);
     Frame();
     EXPECT_TRUE(coins.isPlaying()) << "coins rain one second later";
+    EXPECT_EQ(probe->Count("A"), 1) << "the reward is paid as the coins rain, before the win";
     Frames(127);
     EXPECT_EQ(Sent("Level_Win_0"), 0);
     Frame();
@@ -200,6 +211,7 @@ TEST_F(LevelEndingTest, LevelIsWonThreeSecondsAfterTheDoorOpens) {
     level.SafeDoorOpened();  // wired twice by mistake
     Seconds(3.5f);
     EXPECT_EQ(Sent("Level_Win_0") + Sent("Level_Win_1"), 1) << "the level is won once";
+    EXPECT_EQ(probe->Count("A"), 1) << "and pays once";
 }
 
 }  // namespace

@@ -414,6 +414,39 @@ TEST_F(DrawingSystemTest, RobbersOutOfPlayAreNeverSelected) {
     EXPECT_EQ(Selected(), (std::vector<FlockAgent*>{alive}));
 }
 
+TEST_F(DrawingSystemTest, APressNearASelectedRobberOutOfPlayStartsALassoNotAPath) {
+    // Each robber is selected, then leaves play still flagged as selected; a press right on it
+    // must not start a path for it.
+    struct Case {
+        const char* what;
+        void (*leave)(FlockAgent&);
+    };
+    const Case cases[] = {
+        {"invincible at the door", [](FlockAgent& a) { a.GoToSafeDoor(); }},
+        {"dead", [](FlockAgent& a) { a.alive = false; }},
+        {"pooled",
+         [](FlockAgent& a) {
+             a.alive = false;
+             a.gameObject().SetActive(false);
+         }},
+    };
+    float x = -6.f;
+    for (const Case& c : cases) {
+        FlockAgent* a = AddRobber(x, 0);
+        Frame();
+        Tap(x, 0);
+        ASSERT_EQ(drawing_->currentState, InteractionState::ChoosingAction) << c.what;
+        ASSERT_TRUE(a->selected) << c.what;
+        c.leave(*a);
+        Finger(x, 0.3f);
+        EXPECT_EQ(drawing_->currentState, InteractionState::Selection) << c.what;
+        EXPECT_FALSE(drawing_->isDriving) << c.what;
+        Finger(x, 0.3f, false);
+        EXPECT_TRUE(crowd_->selectedAgents.empty()) << c.what;
+        x += 4.f;
+    }
+}
+
 TEST_F(DrawingSystemTest, TheLastLassoFadesOutOverASecond) {
     AddRobber(0, 0);
     Frame();

@@ -1,6 +1,7 @@
 // Cops from the authored template in small levels: robbers walk into a cone and are caught,
 // and another cop, alerted, walks to the catch point over the navigation mesh.
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <map>
 #include "GuardsFixture.h"
@@ -50,7 +51,10 @@ protected:
     }
 
     // A level from JSON: a 24 x 24 floor, a navigation mesh and `children`.
-    GameObject& Level(const std::string& name, json children) {
+    // A list, not a json: clang reads a one-element brace list given for a json as that element.
+    GameObject& Level(const std::string& name, const std::vector<json>& objects) {
+        json children = json::array();
+        for (const json& o : objects) children.push_back(o);
         children.push_back({{"name", "Floor"},
                             {"layer", "Ground"},
                             {"position", {0, -0.25, 0}},

@@ -65,17 +65,21 @@ TEST_F(FieldOfViewTest, WallsClipTheConeOnlyOnTheObstacleLayers) {
         const char* layer;
         float farthest;
     };
-    for (const Case c :
-         {Case{"Walls", 3.f / std::cos(45.f * engine::math::kDeg2Rad)}, Case{"Default", 5.f}}) {
-        SetUp();
-        Wall(Vec3{0.f, 0.5f, 3.25f}, Vec3{20.f, 1.f, 0.5f}, engine::Layers::NameToLayer(c.layer));
-        FieldOfViewDistBase& fov = Cone(Vec3{0.f, 0.5f, 0.f});
-        Frame();
+    // One cone per case, side by side in one scene, each with its own wall in front.
+    const Case cases[] = {{"Walls", 3.f / std::cos(45.f * engine::math::kDeg2Rad)}, {"Default", 5.f}};
+    std::vector<FieldOfViewDistBase*> cones;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const float x = 100.f * static_cast<float>(i);
+        Wall(Vec3{x, 0.5f, 3.25f}, Vec3{20.f, 1.f, 0.5f}, engine::Layers::NameToLayer(cases[i].layer));
+        cones.push_back(&Cone(Vec3{x, 0.5f, 0.f}));
+    }
+    Frame();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const FieldOfViewDistBase& fov = *cones[i];
         float farthest = 0.f;
         for (const Vec3& v : fov.viewMesh->vertices()) farthest = std::max(farthest, glm::length(v));
-        EXPECT_NEAR(farthest, c.farthest, 1e-3f) << c.layer;
-        EXPECT_EQ(fov.viewMesh->vertexCount(), 92) << c.layer;  // one straight wall: no edge
-        TearDown();
+        EXPECT_NEAR(farthest, cases[i].farthest, 1e-3f) << cases[i].layer;
+        EXPECT_EQ(fov.viewMesh->vertexCount(), 92) << cases[i].layer;  // one straight wall: no edge
     }
 }
 
@@ -91,6 +95,29 @@ TEST_F(FieldOfViewTest, ConeFollowsTheTurnOfTransformRef) {
     EXPECT_NEAR(middle.z, 0.f, 1e-3f);
     EXPECT_NEAR(fov.DirFromAngle(0.f, false).x, 1.f, 1e-6f);
     EXPECT_NEAR(fov.DirFromAngle(0.f, true).z, 1.f, 1e-6f);
+
+    // The robber search looks along the cone object's own forward (+z), not transformRef's.
+    game::FlockAgent& ahead = Robber(Vec3{0.f, 0.f, 2.f});
+    Robber(Vec3{2.f, 0.f, 0.3f});  // where transformRef looks
+    UntilSearched();
+    ASSERT_EQ(fov.visibleAgents.size(), 1u);
+    EXPECT_EQ(fov.visibleAgents[0], &ahead);
+
+    // The base target search looks along transformRef's forward (+x).
+    engine::GameObject& eye = scene->CreateGameObject("Camera");
+    eye.transform().SetPosition(Vec3{20.f, 0.f, 0.f});
+    auto* base = eye.AddComponent<game::FieldOfView>();
+    base->viewRadius = 5.f;
+    base->viewAngle = 90.f;
+    base->targetMask = engine::LayerMask::Of(engine::Layers::NameToLayer("Robbers"));
+    base->obstacleMask = guards_test::WallsMask();
+    base->transformRef = &body;
+    engine::GameObject& east =
+        Wall(Vec3{23.f, 0.f, 0.3f}, Vec3{0.2f}, engine::Layers::NameToLayer("Robbers"), "East");
+    Wall(Vec3{20.f, 0.f, 3.f}, Vec3{0.2f}, engine::Layers::NameToLayer("Robbers"), "North");
+    UntilSearched();
+    ASSERT_EQ(base->visibleTargets.size(), 1u);
+    EXPECT_EQ(base->visibleTargets[0], &east);
 }
 
 TEST_F(FieldOfViewTest, SeesRobbersStrictlyInsideTheRadiusAndHalfAngle) {
