@@ -143,7 +143,9 @@ TEST_F(MoneyKept, ASecondEnableOfTheAssetKeepsTheRunsValue) {
 struct CorruptRow {
     const char* file;
     int expected;
-    const char* level;  // what the player's log is told
+    const char* level;    // what the player's log is told
+    const char* about;    // ... and what the message names
+    bool wholeFileAside;  // unreadable as a whole (else only bad keys are reset, the rest kept)
 };
 
 class CorruptSettings : public MoneyTest, public ::testing::WithParamInterface<CorruptRow> {};
@@ -153,9 +155,9 @@ TEST_P(CorruptSettings, TheTotalIsReadBackOrItsLossIsReported) {
     WriteSettings(row.file);
     engine::Log::ClearRecorded();
     game::BankData& money = Restart();
-    EXPECT_FALSE(engine::Prefs::SetAsidePath().empty()) << "the damaged file was set aside";
+    EXPECT_EQ(!engine::Prefs::SetAsidePath().empty(), row.wholeFileAside) << "the damaged file was set aside";
     EXPECT_EQ(money.Value(), row.expected) << row.file;
-    EXPECT_TRUE(Logged(row.level, "money total")) << ::testing::PrintToString(engine::Log::Recorded());
+    EXPECT_TRUE(Logged(row.level, row.about)) << ::testing::PrintToString(engine::Log::Recorded());
     if (row.expected != 0) {
         EXPECT_EQ(engine::Prefs::GetInt("Money", -1), row.expected) << "saved again in the new file";
         EXPECT_EQ(Restart().Value(), row.expected);
@@ -164,12 +166,15 @@ TEST_P(CorruptSettings, TheTotalIsReadBackOrItsLossIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CorruptSettings,
-    ::testing::Values(CorruptRow{"{\"CurrentLevelID\": 3, \"Money\": 4200, \"haptic\": tr", 4200, "warning"},
-                      CorruptRow{"{\n \"Money\": -35,\n \"sound\": 1,\n \"CurrentLevelID\": \"x\"\n}\n", -35,
-                                 "warning"},
-                      CorruptRow{"{\"sound\": 1, \"Money\": 42", 0, "error"},  // cut in the number
-                      CorruptRow{"{\"Money\": 99999999999}", 0, "error"},      // no 32-bit total
-                      CorruptRow{"\x01\x02 garbage", 0, "error"}));
+    ::testing::Values(
+        CorruptRow{"{\"CurrentLevelID\": 3, \"Money\": 4200, \"haptic\": tr", 4200, "warning", "money total",
+                   true},
+        // One bad key: the store keeps the total itself and resets only that key.
+        CorruptRow{"{\n \"Money\": -35,\n \"sound\": 1,\n \"CurrentLevelID\": \"x\"\n}\n", -35, "warning",
+                   "\"CurrentLevelID\"", false},
+        CorruptRow{"{\"sound\": 1, \"Money\": 42", 0, "error", "money total", true},  // cut in the number
+        CorruptRow{"{\"Money\": 99999999999}", 0, "warning", "\"Money\"", false},     // no 32-bit total
+        CorruptRow{"\x01\x02 garbage", 0, "error", "money total", true}));
 
 TEST_F(MoneyKept, ASettingsResetSetsTheBankToZero) {
     game::BankData& money = Money();
