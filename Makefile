@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test deps build-release build-debug build-asan test-asan fuzz soak bench check format clean
+.PHONY: play test deps build-release build-debug build-asan test-asan fuzz soak bench bench-readme check format clean
 FUZZ_SECONDS ?= 600
 SOAK_FRAMES ?= 20000
 
@@ -39,8 +39,17 @@ fuzz: build-asan
 soak: build-release
 	./build/release/tests/soak/soak --frames $(SOAK_FRAMES) --passes 3 --max-growth-mb 32
 
+# One core (BENCH_CPU, default 2), one run: the table of ratios against the references measured
+# in that run. `make bench-readme` also writes the table into the README.
+BENCH_CPU ?= 2
+BENCH_OUT ?= build/release/bench/bench_crowd.json
 bench: build-release
-	./build/release/bench/bench_crowd
+	taskset -c $(BENCH_CPU) ./build/release/bench/bench_crowd --benchmark_out=$(BENCH_OUT) \
+		--benchmark_out_format=json $(BENCH_ARGS)
+	python3 scripts/bench_table.py $(BENCH_OUT)
+
+bench-readme: bench
+	python3 scripts/bench_table.py $(BENCH_OUT) --readme README.md
 
 check: build-release
 	./build/release/app/lootloop --check

@@ -366,31 +366,4 @@ void ReplayPlayer::Feed() {
     ++next_;
 }
 
-int RunReplayHeadless(GameOptions options, const std::string& path) {
-    std::string error;
-    auto replay = Replay::Load(path, error);
-    if (!replay) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    ReplayPlayer player(std::move(*replay));
-    player.ApplyTo(options);
-    player.UseRecordedScreen();
-    auto session = GameSession::Create(options, error);
-    if (!session) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    player.Attach(*session);
-    while (!player.finished())
-        if (!session->Frame(player.NextDelta())) break;
-    player.CheckLastFrame();
-    engine::Log::Info("replay ended after " + std::to_string(session->frames()) + " frames");
-    const bool ok = session->Shutdown();
-    engine::Input::SetScriptedOnly(false);
-    // A replay that went differently failed, headless as in the window.
-    if (player.mismatch()) std::cerr << "lootloop: replay " << path << ": " << *player.mismatch() << "\n";
-    return ok && !player.mismatch() ? 0 : 1;
-}
-
 }  // namespace app

@@ -121,8 +121,4 @@ private:
     std::optional<std::string> mismatch_;
 };
 
-// `lootloop --replay FILE --headless`: plays the whole replay and shuts down (writing the
-// dump if asked). Returns the process exit code; problems go to stderr.
-int RunReplayHeadless(GameOptions options, const std::string& path);
-
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 #include "engine/assets/Assets.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -119,14 +120,14 @@ const char* PrefixOf(SolveStep::Condition c) {
     }
 }
 
-// Reads the fields of one step; `where` is "file: steps[i]".
+// Reads the fields of one step; `step` is "steps[i]" of `file`.
 class StepReader {
 public:
-    StepReader(const json& j, std::string where, std::string& error)
-        : j_(j), where_(std::move(where)), error_(error) {}
+    StepReader(const json& j, std::string file, std::string step, std::string& error)
+        : j_(j), file_(std::move(file)), step_(std::move(step)), error_(error) {}
 
     bool Fail(const std::string& field, const std::string& why) {
-        error_ = where_ + (field.empty() ? "" : ": " + field) + ": " + why;
+        error_ = engine::ContentErrorText(file_, step_, field, why);
         return false;
     }
     bool Number(const std::string& key, float& out, float lo, float hi) {
@@ -155,7 +156,7 @@ public:
 
 private:
     const json& j_;
-    std::string where_;
+    std::string file_, step_;
     std::string& error_;
 };
 
@@ -168,8 +169,9 @@ bool GestureFits(StepReader& r, const std::string& key, float length, float spee
                            " s a gesture)");
 }
 
-bool ParseStep(const json& j, const std::string& where, float scriptSpeed, SolveStep& s, std::string& error) {
-    StepReader r(j, where, error);
+bool ParseStep(const json& j, const std::string& file, const std::string& step, float scriptSpeed,
+               SolveStep& s, std::string& error) {
+    StepReader r(j, file, step, error);
     if (!j.is_object()) return r.Fail("", "a step is an object such as {\"tap\": [x, z]}");
     const ActionName* action = nullptr;
     for (const auto& a : kActions)
@@ -269,27 +271,28 @@ std::optional<SolveScript> SolveScript::Parse(const json& j, const std::string& 
     SolveScript script;
     script.file = file;
     if (!j.is_object()) {
-        error = file + ": a solution script is an object with \"steps\"";
+        error = engine::ContentErrorText(file, "", "", "a solution script is an object with \"steps\"");
         return std::nullopt;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         if (k != "level" && k != "seed" && k != "speed" && k != "steps" && k != "note") {
-            error = file + ": " + k + ": unknown field (level, seed, speed, steps, note)";
+            error = engine::ContentErrorText(file, "", k, "unknown field (level, seed, speed, steps, note)");
             return std::nullopt;
         }
     }
     if (j.contains("level")) {
         if (!j["level"].is_number_integer() || j["level"].get<int64_t>() < -1 ||
             j["level"].get<int64_t>() > 100000) {
-            error = file + ": level: expected a saved level index (-1 for the tutorial)";
+            error = engine::ContentErrorText(file, "", "level",
+                                             "expected a saved level index (-1 for the tutorial)");
             return std::nullopt;
         }
         script.level = j["level"].get<int>();
     }
     if (j.contains("seed")) {
         if (!j["seed"].is_number_unsigned() || j["seed"].get<uint64_t>() > UINT32_MAX) {
-            error = file + ": seed: expected a non-negative 32-bit integer";
+            error = engine::ContentErrorText(file, "", "seed", "expected a non-negative 32-bit integer");
             return std::nullopt;
         }
         script.seed = j["seed"].get<uint32_t>();
@@ -297,21 +300,22 @@ std::optional<SolveScript> SolveScript::Parse(const json& j, const std::string& 
     if (j.contains("speed")) {
         const json& v = j["speed"];
         if (!v.is_number() || !(v.get<double>() >= kMinSpeed) || v.get<double>() > kMaxSpeed) {
-            error = file + ": speed: expected a pointer speed in units per second from " + Fmt(kMinSpeed) +
-                    " to " + Fmt(kMaxSpeed);
+            error = engine::ContentErrorText(file, "", "speed",
+                                             "expected a pointer speed in units per second from " +
+                                                 Fmt(kMinSpeed) + " to " + Fmt(kMaxSpeed));
             return std::nullopt;
         }
         script.speed = v.get<float>();
     }
     if (!j.contains("steps") || !j["steps"].is_array()) {
-        error = file + ": steps: expected a list of steps";
+        error = engine::ContentErrorText(file, "", "steps", "expected a list of steps");
         return std::nullopt;
     }
     const json& steps = j["steps"];
     for (size_t i = 0; i < steps.size(); ++i) {
         SolveStep s;
         s.line = static_cast<int>(i);
-        if (!ParseStep(steps[i], file + ": steps[" + std::to_string(i) + "]", script.speed, s, error))
+        if (!ParseStep(steps[i], file, "steps[" + std::to_string(i) + "]", script.speed, s, error))
             return std::nullopt;
         script.steps.push_back(std::move(s));
     }
@@ -609,43 +613,6 @@ void SolveRunner::Attach(GameSession& session) {
 void ApplySolveOptions(const SolveScript& script, GameOptions& options, bool levelGivenOnCommandLine) {
     if (script.seed) options.seed = *script.seed;
     if (script.level && !levelGivenOnCommandLine) options.level = script.level;
-}
-
-int RunSolveHeadless(GameOptions options, const std::string& path, bool levelGivenOnCommandLine,
-                     int maxFrames) {
-    std::string error;
-    auto script = SolveScript::Load(path, error);
-    if (!script) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    ApplySolveOptions(*script, options, levelGivenOnCommandLine);
-    auto session = GameSession::Create(options, error);
-    if (!session) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    auto world = MakeSceneSolveWorld();
-    SolveRunner runner(std::move(*script), *world, options.fixedDelta);
-    runner.Attach(*session);
-    bool quit = false;
-    while (!runner.done() && !runner.failed() && (maxFrames < 0 || session->frames() < maxFrames))
-        if (!session->Frame(options.fixedDelta)) {
-            quit = true;
-            break;
-        }
-    bool ok = runner.done();
-    if (runner.failed())
-        std::cerr << "lootloop: " << runner.error() << "\n";
-    else if (!runner.done())
-        std::cerr << "lootloop: " << path << ": the script had not ended after " << session->frames()
-                  << " frames" << (quit ? " (the game quit)" : "") << "\n";
-    else
-        engine::Log::Info("solution script " + path + " ran to its end in " +
-                          std::to_string(session->frames()) + " frames");
-    ok = session->Shutdown() && ok;
-    engine::Input::SetScriptedOnly(false);
-    return ok ? 0 : 1;
 }
 
 }  // namespace app

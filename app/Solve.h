@@ -172,9 +172,4 @@ private:
 // Seed and level of the script into the options (the command line's --level wins).
 void ApplySolveOptions(const SolveScript& script, GameOptions& options, bool levelGivenOnCommandLine);
 
-// `lootloop --solve FILE --headless`: runs the script to its end (or `maxFrames`, when >= 0)
-// and shuts down. Exit code 0 when every step ran; problems go to stderr.
-int RunSolveHeadless(GameOptions options, const std::string& path, bool levelGivenOnCommandLine,
-                     int maxFrames);
-
 }  // namespace app

@@ -1,9 +1,10 @@
 #include "app/WindowRun.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include "app/SessionDriver.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
@@ -12,7 +13,6 @@
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/AppEvents.h"
-#include "engine/render/Gl.h"
 #include "engine/render/Material.h"
 #include "engine/render/PresentPacing.h"
 #include "engine/render/Screenshot.h"
@@ -35,15 +35,6 @@ constexpr float kLongestFrame = 0.1f;  // a stall (window drag, debugger) is not
 
 // A press that lands on the debug console is the console's, not the game's.
 bool IsPress(const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN; }
-
-void ClearBackBuffer(int w, int h) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
 
 }  // namespace
 
@@ -91,7 +82,7 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
         const float real = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
         last = now;
         const float delta = options.useFixedDelta ? options.fixedDelta : real;
-        ClearBackBuffer(window->drawableWidth(), window->drawableHeight());
+        window->ClearBackBuffer();
         if (callbacks.frame && !callbacks.frame(delta)) running = false;
         ++frames;
 
@@ -118,40 +109,34 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
     return result;
 }
 
-int RunGameWindow(const GameOptions& options, int width, int height, const std::string& screenshot,
-                  int atFrame, int frames) {
-    WindowRunOptions run;
-    run.window.width = width;
-    run.window.height = height;
-    run.maxFrames = frames;
-    run.screenshotPath = screenshot;
-    run.screenshotFrame = std::max(1, atFrame);
-    return RunGameWindow(options, run);
-}
-
-int RunGameWindow(const GameOptions& options, WindowRunOptions run) {
-    run.fixedDelta = options.fixedDelta;
+// The session driver's windowed loop (here, beside the window's, so that headless users of the
+// driver need no window code).
+int SessionDriver::RunWindowed(WindowRunOptions run) {
+    if (plan_.source) {
+        plan_.source->Configure(plan_.options);
+        run.useFixedDelta = true;  // a replay or a script is a function of its inputs
+    }
+    run.fixedDelta = plan_.options.fixedDelta;
     if (!run.screenshotPath.empty()) {
         // The same picture on every run: fixed frame times, as fast as it can go.
         run.useFixedDelta = true;
         run.paced = false;
     }
-    engine::Textures::AddSearchPath(options.assetsDir + "/textures");
+    stopOnSourceEnd_ = plan_.frames < 0 && run.screenshotPath.empty();
+    // In a window the person watching ends the run: a script still going is no failure.
+    sourceMustEnd_ = false;
+    engine::Textures::AddSearchPath(plan_.options.assetsDir + "/textures");
 
-    std::unique_ptr<GameSession> session;
     WindowRunCallbacks cb;
-    cb.start = [&](std::string& error) {
-        session = GameSession::Create(options, error);
-        return session != nullptr;
+    cb.start = [this](std::string& error) { return Start(error); };
+    cb.frame = [this](float delta) { return Step(delta); };
+    // Replays and scripts keep their fixed frame times: only a real trip to the background
+    // pauses them, not a change of focus.
+    cb.event = [this, followFocus = !run.useFixedDelta](const SDL_Event& e) {
+        engine::HandleAppEvent(e, session_->scene(), followFocus);
     };
-    cb.frame = [&](float delta) { return session->Frame(delta); };
-    cb.event = [&](const SDL_Event& e) { engine::HandleAppEvent(e, session->scene(), !run.useFixedDelta); };
-    cb.stop = [&] {
-        // While the context lives, so the scene's GL objects go with it cleanly.
-        const bool ok = session ? session->Shutdown() : true;
-        session.reset();
-        return ok;
-    };
+    // While the context lives, so the scene's GL objects go with it cleanly.
+    cb.stop = [this] { return Stop(); };
     return RunWindow(run, cb);
 }
 

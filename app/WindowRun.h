@@ -40,12 +40,4 @@ struct WindowRunCallbacks {
 // failed (the reason is printed as one line to stderr).
 int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbacks);
 
-// The game in a window: a GameSession stepped every frame. `frames` > 0 stops after that
-// many frames; a screenshot path writes frame `atFrame` (1 if not positive) and stops, with
-// fixed frame times so the picture is the same on every run.
-int RunGameWindow(const GameOptions& options, int width, int height, const std::string& screenshot,
-                  int atFrame, int frames);
-// The same with every window option (an OpenGL ES 3.0 context: run.window.gles).
-int RunGameWindow(const GameOptions& options, WindowRunOptions run);
-
 }  // namespace app

@@ -1,17 +1,12 @@
 // lootloop: play in a window, or run headless for tests, replays, solution scripts and checks.
-#include <SDL.h>
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include "app/GameSession.h"
-#include "app/Replay.h"
+#include "app/SessionDriver.h"
 #include "app/Solve.h"
-#include "app/WindowRun.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
-#include "engine/render/AppEvents.h"
-#include "engine/render/Texture.h"
 #include "game/levels/LevelsBank.h"
 
 namespace {
@@ -61,114 +56,6 @@ struct Modes {
     bool levelGiven = false;
     int frames = -1;  // -1: no limit given
 };
-
-int RunHeadless(const app::GameOptions& options, const Modes& m) {
-    if (!m.replay.empty()) return app::RunReplayHeadless(options, m.replay);
-    if (!m.solve.empty()) return app::RunSolveHeadless(options, m.solve, m.levelGiven, m.frames);
-    std::string error;
-    auto session = app::GameSession::Create(options, error);
-    if (!session) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    std::unique_ptr<app::ReplayRecorder> recorder;
-    if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, error))) {
-        std::cerr << "lootloop: " << error << "\n";
-        return 1;
-    }
-    const int frames = m.frames < 0 ? 600 : m.frames;
-    for (int i = 0; i < frames; ++i)
-        if (!session->Frame(options.fixedDelta)) break;
-    engine::Log::Info("headless run ended after " + std::to_string(session->frames()) + " frames");
-    bool ok = recorder ? recorder->Finish() : true;
-    ok = session->Shutdown() && ok;
-    return ok ? 0 : 1;
-}
-
-// The window with an optional replay, solution script or recording attached to the session.
-int RunWindowed(app::GameOptions options, const Modes& m, app::WindowRunOptions run) {
-    std::string error;
-    std::unique_ptr<app::ReplayPlayer> player;
-    std::unique_ptr<app::SolveWorld> world;
-    std::unique_ptr<app::SolveRunner> runner;
-    std::unique_ptr<app::ReplayRecorder> recorder;
-    if (!m.replay.empty()) {
-        auto r = app::Replay::Load(m.replay, error);
-        if (!r) {
-            std::cerr << "lootloop: " << error << "\n";
-            return 1;
-        }
-        player = std::make_unique<app::ReplayPlayer>(std::move(*r));
-        player->ApplyTo(options);
-    }
-    std::optional<app::SolveScript> script;
-    if (!m.solve.empty()) {
-        script = app::SolveScript::Load(m.solve, error);
-        if (!script) {
-            std::cerr << "lootloop: " << error << "\n";
-            return 1;
-        }
-        app::ApplySolveOptions(*script, options, m.levelGiven);
-    }
-    if (player || script) run.useFixedDelta = true;
-    run.fixedDelta = options.fixedDelta;
-    if (!run.screenshotPath.empty()) {
-        run.useFixedDelta = true;
-        run.paced = false;
-    }
-    engine::Textures::AddSearchPath(options.assetsDir + "/textures");
-
-    std::unique_ptr<app::GameSession> session;
-    bool failed = false;
-    app::WindowRunCallbacks cb;
-    cb.start = [&](std::string& err) {
-        session = app::GameSession::Create(options, err);
-        if (!session) return false;
-        if (player) player->Attach(*session);
-        if (script) {
-            world = app::MakeSceneSolveWorld();
-            runner = std::make_unique<app::SolveRunner>(std::move(*script), *world, options.fixedDelta);
-            runner->Attach(*session);
-        }
-        if (!m.record.empty() && !(recorder = app::ReplayRecorder::Start(*session, m.record, err)))
-            return false;
-        return true;
-    };
-    cb.frame = [&](float delta) {
-        if (player) {
-            if (player->finished()) return false;
-            delta = player->NextDelta();
-        }
-        const bool go = session->Frame(delta);
-        // A script ends the run once its last step is done (unless a frame limit keeps it going).
-        if (runner && runner->done() && m.frames < 0 && run.screenshotPath.empty()) return false;
-        if (runner && runner->failed()) {
-            std::cerr << "lootloop: " << runner->error() << "\n";
-            failed = true;
-            return false;
-        }
-        return go;
-    };
-    // Replays and scripts keep their fixed frame times: only a real trip to the background
-    // pauses them, not a change of focus.
-    cb.event = [&](const SDL_Event& e) { engine::HandleAppEvent(e, session->scene(), !run.useFixedDelta); };
-    cb.stop = [&] {
-        bool ok = true;
-        if (player) {
-            player->CheckLastFrame();
-            if (player->mismatch()) {
-                std::cerr << "lootloop: the replay went differently: " << *player->mismatch() << "\n";
-                ok = false;
-            }
-        }
-        if (recorder) ok = recorder->Finish() && ok;
-        ok = (session ? session->Shutdown() : true) && ok;
-        session.reset();
-        return ok;
-    };
-    const int rc = app::RunWindow(run, cb);
-    return failed ? 1 : rc;
-}
 
 // Combinations that would do something other than what was asked; empty when all is well.
 std::string ArgumentError(bool headless, bool check, const Modes& m, const std::string& screenshot,
@@ -238,7 +125,20 @@ int main(int argc, char** argv) {
     }
 
     if (check) return RunCheck(options.assetsDir);
-    if (headless) return RunHeadless(options, modes);
+
+    app::SessionPlan plan;
+    std::string error;
+    if (!modes.replay.empty()) plan.source = app::LoadReplaySource(modes.replay, error);
+    if (!modes.solve.empty()) plan.source = app::LoadSolveSource(modes.solve, modes.levelGiven, error);
+    if ((!modes.replay.empty() || !modes.solve.empty()) && !plan.source) {
+        std::cerr << "lootloop: " << error << "\n";
+        return 1;
+    }
+    plan.options = options;
+    plan.recordPath = modes.record;
+    plan.frames = modes.frames;
+    app::SessionDriver driver(std::move(plan));
+    if (headless) return driver.RunHeadless();
 
     app::WindowRunOptions run;
     run.window.width = width;
@@ -247,5 +147,5 @@ int main(int argc, char** argv) {
     run.screenshotPath = screenshot;
     run.screenshotFrame = atFrame > 0 ? atFrame : 1;
     run.maxFrames = modes.frames;
-    return RunWindowed(options, modes, run);
+    return driver.RunWindowed(run);
 }

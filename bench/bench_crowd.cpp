@@ -1,19 +1,16 @@
-// The crowd's hot paths at 100, 1,000 and 10,000 robbers, side by side in one run:
-//   Neighbours+Behaviour/Scan      the plain algorithm: per robber a full scan of the pool's
-//                                  transforms, then the crowd's composite behaviour
-//   Neighbours+Behaviour/Grid      the same lists from the neighbour grid (one snapshot and
-//                                  grid build per step included), then the same behaviour
-//   CrowdStep                      a whole crowd step: neighbours, behaviours, moves and one
-//                                  physics step of the engine's world
-//   PhysicsStep                    the engine's physics step alone, on the same crowd
-//   DetourCrowd                    the peer: dtCrowd::update with as many agents on an open
-//                                  navigation mesh, all walking
-//   BulletPlanar                   Bullet alone: planar capsule bodies pushed every step
-// The robbers are the authored robber template, in a packed crowd walking a long straight way.
-// Each benchmark reports the time per robber ("per_robber"); the neighbour benchmarks also
-// check that the grid's lists equal the plain scan's ("mismatches").
-#include <benchmark/benchmark.h>
-
+// The crowd's hot paths at 100, 1,000 and 10,000 robbers, each case on a crowd of its own:
+//   Neighbours+Behaviour/Scan|Grid  the neighbour lists (plain scan of the pool, or the grid with
+//                                   its snapshot and build) and the composite behaviour, on a
+//                                   packed crowd; the grid case counts lists that differ
+//   CrowdStep/Packed                a whole crowd step (robber contacts, one physics step,
+//                                   neighbours, behaviours, moves) on a crowd pushing into its goal
+//   CrowdStep/Settled               the same crowd once it has come to rest in its goal
+//   CrowdStep/Walking               lanes of robbers walking a long way (the walked speed shows)
+//   CrowdPhases/Packed|Walking      the same steps with their phases timed, as counters in ns per
+//                                   robber: contacts, neighbours, behaviours, moves, bullet, wrapper
+//   DetourCrowd                     the reference: dtCrowd::update, as many agents, open mesh
+//   BulletPlanar                    the reference: Bullet alone, planar capsule bodies pushed
+// `make bench` turns the figures into ratios against the references of the same run.
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
@@ -21,11 +18,12 @@
 #include <Recast.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+#include "bench/BenchShared.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -38,63 +36,28 @@
 #include "game/crowd/FlockCore.h"
 #include "game/crowd/WayToGroupBehaviour.h"
 
+namespace bench {
 namespace {
 
 using engine::Vec3;
 
-constexpr float kSpacing = 0.8f;       // robbers a step apart, inside the avoidance radius
-constexpr float kFrame = 1.f / 60.f;   // the game's frame
-constexpr float kPhysicsStep = 0.02f;  // the engine's fixed step
-constexpr float kWalkSpeed = 2.5f;     // what a walking robber reaches (units per second)
-
-// Where robber i of n stands: a square block centred on the origin, rows along x.
-Vec3 PackedPosition(int i, int n) {
-    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
-    const float half = 0.5f * kSpacing * static_cast<float>(side - 1);
-    const float jitter = 0.05f * std::sin(static_cast<float>(i) * 12.9898f);  // not a perfect lattice
-    return {static_cast<float>(i % side) * kSpacing - half + jitter, 0.f,
-            static_cast<float>(i / side) * kSpacing - half - jitter};
+int StepsFor(int n) {
+    return n <= 100 ? 200 : n <= 1000 ? 100 : 30;
 }
 
-void PerRobber(benchmark::State& state, int n) {
-    state.counters["per_robber"] = benchmark::Counter(
-        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+enum class Layout {
+    Packed,   // one block, its goal at the block's centre: everyone pushes inwards
+    Walking,  // one lane per column of the block, each a 100 m way along +z
+};
 
-// ---- Our crowd ----
-
-// One crowd of n robbers of the authored template, walking a long way along +z. Built for one
-// size at a time (the crowd lists are one shared asset).
+// A crowd of n robbers of the authored template, in a scene of its own.
 class Crowd {
 public:
-    static Crowd& Get(int n) {
-        if (!current_ || current_->n_ != n) {
-            current_.reset();
-            current_.reset(new Crowd(n));
-        }
-        return *current_;
-    }
-    // Before the asset database goes (the end of main).
-    static void Release() { current_.reset(); }
-
-    game::FlockCore& core() { return *core_; }
-    engine::PhysicsWorld& physics() { return scene_.GetSystem<engine::PhysicsWorld>(); }
-    game::CrowdRuntimeReference& lists() { return *core_->crowdReference; }
-    void MakeActive() { scene_.MakeActive(); }
-    // A crowd step as the game runs it, then one physics step.
-    void Frame() {
-        core_->CrowdStep();
-        physics().Step(kPhysicsStep);
-    }
-
-private:
-    explicit Crowd(int n) : n_(n) {
+    Crowd(int n, Layout layout) : n_(n) {
         engine::Time::Reset();
         engine::Time::deltaTime = kFrame;
         engine::Random::InitState(1);
         engine::Assets& assets = engine::Assets::Get();
-        assets.SetRoot(std::string(LL_SOURCE_DIR) + "/assets");
-        assets.LoadDataAssets();
         const engine::GameObject* robber = assets.Template("robber");
         if (!robber) {
             engine::Log::Error("bench_crowd: the robber template does not load");
@@ -110,28 +73,74 @@ private:
         core_->agentPrefab = engine::TemplateRef{"robber", robber};
         core_->startingCount = n;
         go.SetActive(true);
+        core_->groupBehaviour->Init();
 
-        // Everyone in play, packed, in one group sent far along +z.
         auto& lists = *core_->crowdReference;
         for (int i = 0; i < n; ++i) {
             game::FlockAgent* a = lists.agents[static_cast<size_t>(i)].get();
             a->Spawn(PackedPosition(i, n), engine::Quat{1.f, 0.f, 0.f, 0.f});
             lists.aliveAgents.emplace_back(a);
         }
-        std::vector<Vec3> way;
-        for (float z = 0.f; z <= 100.f; z += 0.5f) way.push_back({0.f, 0.f, z});  // a long drawn path
-        const int g = core_->groupBehaviour->CreateNewGroup(way.back(), 0.5f, lists.aliveAgents, way);
-        // Members join one every hundredth of a second; a bench cannot wait 100 s for 10,000.
-        for (auto& a : lists.aliveAgents) a->groupIndex = g;
+        if (layout == Layout::Packed) {
+            // Nobody starts counted inside, so the goal's disc grows as the crowd presses in.
+            const int g = core_->groupBehaviour->CreateNewGroup(Vec3{0.f}, 0.5f, {}, {Vec3{0.f}});
+            for (auto& a : lists.aliveAgents) a->groupIndex = g;
+        } else {
+            const int side = BlockSide(n);
+            const float start = PackedPosition(0, n).z;
+            for (int c = 0; c < side; ++c) {
+                const float x = PackedPosition(c, n).x;
+                std::vector<Vec3> way;
+                for (float z = start; z <= start + 100.f; z += 0.5f) way.push_back({x, 0.f, z});
+                const int g = core_->groupBehaviour->CreateNewGroup(way.back(), 0.5f, {}, way);
+                // Members join one every hundredth of a second in the game; here all at once.
+                for (int i = c; i < n; i += side) lists.aliveAgents[static_cast<size_t>(i)]->groupIndex = g;
+            }
+        }
         core_->insideLevel = true;
-        for (int i = 0; i < 40; ++i) Frame();  // the crowd gets going
     }
 
-    static inline std::unique_ptr<Crowd> current_;
+    game::FlockCore& core() { return *core_; }
+    engine::PhysicsWorld& physics() { return scene_.GetSystem<engine::PhysicsWorld>(); }
+    game::CrowdRuntimeReference& lists() { return *core_->crowdReference; }
+    // A fixed step as the game runs it (robber contacts, the physics step), then a crowd step.
+    void Frame() {
+        core_->FixedUpdate();
+        physics().Step(kPhysicsStep);
+        core_->CrowdStep();
+    }
+    void Frames(int k) {
+        for (int i = 0; i < k; ++i) Frame();
+    }
+    // Mean position along the way (z) of the living robbers.
+    double MeanZ() {
+        double z = 0.0;
+        for (auto& a : lists().aliveAgents) z += a->transform().position().z;
+        return lists().aliveAgents.empty() ? 0.0 : z / static_cast<double>(lists().aliveAgents.size());
+    }
+    // Share of the robbers moving faster than 0.1 units per second.
+    double MovingShare() {
+        int moving = 0;
+        for (auto& a : lists().aliveAgents)
+            if (engine::math::Magnitude(a->body()->velocity()) > 0.1f) ++moving;
+        return n_ > 0 ? static_cast<double>(moving) / n_ : 0.0;
+    }
+
+private:
     int n_;
     engine::Scene scene_;
     game::FlockCore* core_ = nullptr;
 };
+
+// Frames before the timed steps of each phase.
+constexpr int kPackedWarmup = 5;
+constexpr int kSettledWarmup = 600;
+constexpr int kWalkingWarmup = 60;
+
+int Warmup(const char* phase) {
+    const std::string p = phase;
+    return p == "Settled" ? kSettledWarmup : p == "Walking" ? kWalkingWarmup : kPackedWarmup;
+}
 
 // Grid lists against the plain scan's, for every living robber of the crowd as it stands.
 int CountMismatches(Crowd& crowd) {
@@ -148,59 +157,55 @@ int CountMismatches(Crowd& crowd) {
     return mismatches;
 }
 
-void NeighboursScan(benchmark::State& state, int n) {
-    Crowd& crowd = Crowd::Get(n);
-    crowd.MakeActive();
+void Neighbours(benchmark::State& state, int n, bool useGrid) {
+    Crowd crowd(n, Layout::Packed);
+    crowd.Frames(kPackedWarmup);
     game::FlockCore& core = crowd.core();
     game::FlockContext context;
     double neighbours = 0.0;
     for (auto _ : state) {
+        if (useGrid) core.BeginStep();
         for (auto& a : crowd.lists().aliveAgents) {
-            core.GetNearbyAgentsPlain(*a, context);
+            if (useGrid)
+                core.GetNearbyAgents(*a, context);
+            else
+                core.GetNearbyAgentsPlain(*a, context);
             benchmark::DoNotOptimize(core.behaviour->CalculateMove(*a, context, core));
-            neighbours += context.size();
+            neighbours += static_cast<double>(context.size());
         }
+        if (useGrid) core.EndStep();
     }
     state.counters["neighbours"] = neighbours / (static_cast<double>(state.iterations()) * n);
+    if (useGrid) state.counters["mismatches"] = CountMismatches(crowd);
     PerRobber(state, n);
 }
 
-void NeighboursGrid(benchmark::State& state, int n) {
-    Crowd& crowd = Crowd::Get(n);
-    crowd.MakeActive();
-    game::FlockCore& core = crowd.core();
-    game::FlockContext context;
-    double neighbours = 0.0;
-    for (auto _ : state) {
-        core.BeginStep();
-        for (auto& a : crowd.lists().aliveAgents) {
-            core.GetNearbyAgents(*a, context);
-            benchmark::DoNotOptimize(core.behaviour->CalculateMove(*a, context, core));
-            neighbours += context.size();
-        }
-        core.EndStep();
-    }
-    state.counters["neighbours"] = neighbours / (static_cast<double>(state.iterations()) * n);
-    state.counters["mismatches"] = CountMismatches(crowd);
-    PerRobber(state, n);
-}
-
-void CrowdStep(benchmark::State& state, int n) {
-    Crowd& crowd = Crowd::Get(n);
-    crowd.MakeActive();
+void CrowdStep(benchmark::State& state, int n, const char* phase) {
+    Crowd crowd(n, std::string(phase) == "Walking" ? Layout::Walking : Layout::Packed);
+    crowd.Frames(Warmup(phase));
+    const double z0 = crowd.MeanZ();
     for (auto _ : state) crowd.Frame();
+    const double seconds = static_cast<double>(state.iterations()) * kFrame;
+    state.counters["walk_speed"] = (crowd.MeanZ() - z0) / seconds;
+    state.counters["moving"] = crowd.MovingShare();
     PerRobber(state, n);
 }
 
-void PhysicsStep(benchmark::State& state, int n) {
-    Crowd& crowd = Crowd::Get(n);
-    crowd.MakeActive();
-    for (auto _ : state) {
-        state.PauseTiming();
-        crowd.core().CrowdStep();
-        state.ResumeTiming();
-        crowd.physics().Step(kPhysicsStep);
-    }
+void CrowdPhases(benchmark::State& state, int n, const char* phase) {
+    Crowd crowd(n, std::string(phase) == "Walking" ? Layout::Walking : Layout::Packed);
+    crowd.Frames(Warmup(phase));
+    game::CrowdStepTimes times;
+    crowd.core().profile = &times;
+    crowd.physics().ResetStepTimes();
+    for (auto _ : state) crowd.Frame();
+    crowd.core().profile = nullptr;
+    const engine::PhysicsStepTimes& p = crowd.physics().stepTimes();
+    PhaseCounter(state, "contacts_ns", times.contacts, times.steps, n);
+    PhaseCounter(state, "neighbours_ns", times.neighbours, times.steps, n);
+    PhaseCounter(state, "behaviours_ns", times.behaviours, times.steps, n);
+    PhaseCounter(state, "moves_ns", times.moves, times.steps, n);
+    PhaseCounter(state, "bullet_ns", p.bullet, p.steps, n);
+    PhaseCounter(state, "wrapper_ns", p.wrapper, p.steps, n);
     PerRobber(state, n);
 }
 
@@ -240,7 +245,6 @@ public:
             else
                 ++failed;
         }
-        for (int i = 0; i < 20; ++i) crowd_->update(kFrame, nullptr);  // paths found, moving
     }
     ~DetourCrowd() {
         dtFreeCrowd(crowd_);
@@ -249,12 +253,18 @@ public:
     }
     void Update() { crowd_->update(kFrame, nullptr); }
     int activeAgents() const { return crowd_->getAgentCount(); }
+    double MeanZ() const {
+        double z = 0.0;
+        for (int i = 0; i < crowd_->getAgentCount(); ++i) z += crowd_->getAgent(i)->npos[2];
+        return crowd_->getAgentCount() > 0 ? z / crowd_->getAgentCount() : 0.0;
+    }
     int failed = 0;
+    int polys = 0;
 
 private:
     // A flat open floor around the crowd and the way ahead, built the standard Recast way.
     void BuildNavMesh(int n) {
-        const float half = 0.5f * kSpacing * std::ceil(std::sqrt(static_cast<float>(n))) + 10.f;
+        const float half = 0.5f * kSpacing * static_cast<float>(BlockSide(n)) + 10.f;
         const float verts[] = {-half, 0.f, -half,        half,  0.f, -half,
                                half,  0.f, half + 100.f, -half, 0.f, half + 100.f};
         const int tris[] = {0, 2, 1, 0, 3, 2};  // facing +y
@@ -334,14 +344,14 @@ private:
     dtNavMesh* nav_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     dtCrowd* crowd_ = nullptr;
-
-public:
-    int polys = 0;
 };
 
 void DetourCrowdUpdate(benchmark::State& state, int n) {
     DetourCrowd crowd(n);
+    for (int i = 0; i < 20; ++i) crowd.Update();  // paths found, moving
+    const double z0 = crowd.MeanZ();
     for (auto _ : state) crowd.Update();
+    state.counters["walk_speed"] = (crowd.MeanZ() - z0) / (static_cast<double>(state.iterations()) * kFrame);
     state.counters["agents"] = crowd.activeAgents();
     state.counters["no_target"] = crowd.failed;
     state.counters["polys"] = crowd.polys;
@@ -396,32 +406,46 @@ void BulletPlanar(benchmark::State& state, int n) {
 
 }  // namespace
 
-// "Kind/n" (snprintf: GCC 12 warns falsely on string concatenation at -O3).
-std::string Name(const char* kind, int n) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%s/%d", kind, n);
-    return buf;
+void RegisterCrowdBenchmarks() {
+    for (int n : {100, 1000, 10000}) {
+        const int steps = StepsFor(n);
+        Register("DetourCrowd", DetourCrowdUpdate, n, steps);
+        Register("BulletPlanar", BulletPlanar, n, steps);
+        Register(
+            "Neighbours+Behaviour/Scan", [](benchmark::State& s, int k) { Neighbours(s, k, false); }, n,
+            n >= 10000 ? 2 : steps);
+        Register(
+            "Neighbours+Behaviour/Grid", [](benchmark::State& s, int k) { Neighbours(s, k, true); }, n,
+            steps);
+        for (const char* phase : {"Packed", "Settled", "Walking"}) {
+            const std::string name = std::string("CrowdStep/") + phase;
+            Register(
+                name.c_str(), [phase](benchmark::State& s, int k) { CrowdStep(s, k, phase); }, n, steps);
+        }
+        for (const char* phase : {"Packed", "Walking"}) {
+            const std::string name = std::string("CrowdPhases/") + phase;
+            Register(
+                name.c_str(), [phase](benchmark::State& s, int k) { CrowdPhases(s, k, phase); }, n, steps);
+        }
+    }
+    Register("BulletPlanar", BulletPlanar, 5000, StepsFor(5000));  // the room's reference at 5,000
 }
+
+}  // namespace bench
 
 int main(int argc, char** argv) {
     engine::Log::SetQuiet(true);
-    for (int n : {100, 1000, 10000}) {
-        using Fn = void (*)(benchmark::State&, int);
-        const std::pair<const char*, Fn> kinds[] = {
-            {"Neighbours+Behaviour/Scan", NeighboursScan},
-            {"Neighbours+Behaviour/Grid", NeighboursGrid},
-            {"CrowdStep", CrowdStep},
-            {"PhysicsStep", PhysicsStep},
-            {"DetourCrowd", DetourCrowdUpdate},
-            {"BulletPlanar", BulletPlanar},
-        };
-        for (const auto& [kind, fn] : kinds)
-            benchmark::RegisterBenchmark(Name(kind, n).c_str(), fn, n)->Unit(benchmark::kMicrosecond);
+    engine::Assets& assets = engine::Assets::Get();
+    assets.SetRoot(std::string(LL_SOURCE_DIR) + "/assets");
+    if (!assets.LoadDataAssets()) {
+        std::fprintf(stderr, "bench_crowd: the data assets do not load\n");
+        return 1;
     }
+    bench::RegisterCrowdBenchmarks();
+    bench::RegisterRoomBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Crowd::Release();
     return 0;
 }

@@ -16,8 +16,39 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 set_property(GLOBAL PROPERTY LL_ALL_LIBS "")
 
+# The layers of game/, lowest first: "tier:folder". Folders of one tier may not build on
+# each other; a folder builds only on lower tiers. Folders still to come are listed already.
+set(LL_GAME_LAYERS 0:databank 1:levels 2:rendering 3:camera 4:money 5:ui 6:crowd 7:drawing 7:guards 8:devices
+                   9:tutorial 10:services)
+set(LL_GAME_FOLDERS "")
+foreach(entry ${LL_GAME_LAYERS})
+  string(REPLACE ":" ";" pair ${entry})
+  list(GET pair 0 tier)
+  list(GET pair 1 folder)
+  list(APPEND LL_GAME_FOLDERS ${folder})
+  set(LL_TIER_game_${folder} ${tier})
+endforeach()
+
+# Fails the configure step when a game_ library names one of an equal or higher tier.
+function(ll_check_layers name deps)
+  if(NOT name MATCHES "^game_")
+    return()
+  endif()
+  if(NOT DEFINED LL_TIER_${name})
+    message(FATAL_ERROR "${name}: game/ folder missing from LL_GAME_LAYERS (cmake/LootLoop.cmake)")
+  endif()
+  foreach(dep ${deps})
+    if(dep MATCHES "^game_" AND NOT LL_TIER_${dep} LESS LL_TIER_${name})
+      message(FATAL_ERROR "${name} may not build on ${dep}: the game's layers run "
+                          "databank, levels, rendering, camera, money, ui, crowd, {drawing, guards}, devices, "
+                          "tutorial, services")
+    endif()
+  endforeach()
+endfunction()
+
 function(ll_library name)
   cmake_parse_arguments(A "" "" "DEPS;PKGS" ${ARGN})
+  ll_check_layers(${name} "${A_DEPS}")
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} OBJECT ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,4 +1,5 @@
 #include "engine/assets/Assets.h"
+#include "engine/core/ProcessState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,113 +271,137 @@ void ReadHeader(GameObject& go, const json& j, LoadContext& ctx) {
     ctx.field.clear();
 }
 
+// The object path shown in messages: "." for the file's root.
+std::string Where(const std::string& path) {
+    return path.empty() ? "." : path;
+}
+
+void CheckObjectKeys(const json& o, LoadContext& ctx) {
+    static const char* known[] = {"name",  "active",     "tag",      "layer",    "position", "rotation",
+                                  "scale", "components", "children", "template", "set",      "comment"};
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (std::none_of(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; })) {
+            ctx.field = it.key();
+            ctx.Error("unknown key of an object");
+        }
+    ctx.field.clear();
+}
+
+// A copy of the template the object names, or null (reported) when there is none.
+std::unique_ptr<GameObject> CopyOfTemplate(const json& o, LoadContext& ctx) {
+    if (!o.contains("template")) return nullptr;
+    ctx.field = "template";
+    const json& t = o["template"];
+    const GameObject* proto = t.is_string() ? ctx.ResolveTemplate(t.get<std::string>()) : nullptr;
+    if (!t.is_string()) ctx.Error("expected a template file name");
+    ctx.field.clear();
+    if (!proto) return nullptr;
+    CloneMap map;
+    return CopyTree(*proto, map);
+}
+
+void ReadComponents(GameObject& go, const json& o, const std::string& path, LoadContext& ctx) {
+    if (!o.contains("components")) return;
+    if (!o["components"].is_array()) {
+        ctx.field = "components";
+        ctx.Error("expected a list");
+        return;
+    }
+    for (auto& c : o["components"]) {
+        ctx.objectPath = Where(path);
+        ReadComponent(go, c, ctx);
+    }
+}
+
+// One override of "set": {"Child/Path:Type": {...}} or {"Type": {...}} on a copied template.
+void ApplyOverride(GameObject& go, const std::string& key, const json& fields, const std::string& path,
+                   LoadContext& ctx) {
+    std::string objPath = ".", typeName = key;
+    const auto colon = key.rfind(':');
+    if (colon != std::string::npos) {
+        objPath = key.substr(0, colon);
+        typeName = key.substr(colon + 1);
+    }
+    ctx.objectPath = Where(path);
+    ctx.field = "set." + key;
+    GameObject* target = go.Find(objPath);
+    const TypeInfo* want = Registry::Get().Find(typeName);
+    Component* comp = nullptr;
+    if (target && want)
+        for (auto& c : target->components())
+            if (const TypeInfo* ti = Registry::Get().Of(*c); ti && ti->IsA(*want)) {
+                comp = c.get();
+                break;
+            }
+    if (!comp) {
+        ctx.Error("nothing to set: no " + typeName + " at \"" + objPath + "\"");
+        return;
+    }
+    if (!fields.is_object()) {
+        ctx.Error("expected an object of fields");
+        return;
+    }
+    const std::string where = objPath == "." ? path : path.empty() ? objPath : path + "/" + objPath;
+    ctx.objectPath = Where(where) + ":" + typeName;
+    ReadFields(*Registry::Get().Of(*comp), *comp, fields, ctx, {});
+}
+
+void ApplyOverrides(GameObject& go, const json& o, const std::string& path, LoadContext& ctx) {
+    if (!o.contains("set")) return;
+    const json& set = o["set"];
+    if (!set.is_object()) {
+        ctx.field = "set";
+        ctx.Error("expected an object");
+    } else {
+        for (auto it = set.begin(); it != set.end(); ++it) ApplyOverride(go, it.key(), it.value(), path, ctx);
+    }
+    ctx.field.clear();
+}
+
+std::unique_ptr<GameObject> ReadObject(const json& o, const std::string& path, LoadContext& ctx);
+
+void ReadChildren(GameObject& go, const json& o, const std::string& path, LoadContext& ctx) {
+    if (!o.contains("children")) return;
+    if (!o["children"].is_array()) {
+        ctx.objectPath = Where(path);
+        ctx.field = "children";
+        ctx.Error("expected a list");
+        return;
+    }
+    for (auto& ch : o["children"]) {
+        const std::string childName = ch.is_object() ? NameOf(ch) : "?";
+        auto child = ReadObject(ch, path.empty() ? childName : path + "/" + childName, ctx);
+        if (child) go.AddChildForClone(std::move(child));
+    }
+}
+
+// One authored object and everything below it; `path` runs from the file's root ("" for it).
+std::unique_ptr<GameObject> ReadObject(const json& o, const std::string& path, LoadContext& ctx) {
+    ctx.objectPath = Where(path);
+    if (!o.is_object()) {
+        ctx.Error("expected an object, got " + JsonTypeName(o));
+        return nullptr;
+    }
+    CheckObjectKeys(o, ctx);
+    // The object itself: a copy of its template, or a new one.
+    std::unique_ptr<GameObject> go = CopyOfTemplate(o, ctx);
+    if (!go) go = std::make_unique<GameObject>(NameOf(o));
+    // Its header and transform, its own components, overrides of the template's, its children.
+    ReadHeader(*go, o, ctx);
+    ReadTransform(*go, o, ctx);
+    ReadComponents(*go, o, path, ctx);
+    ApplyOverrides(*go, o, path, ctx);
+    ReadChildren(*go, o, path, ctx);
+    return go;
+}
+
 }  // namespace
 
 std::unique_ptr<GameObject> Assets::BuildTree(const json& j, const std::string& file,
                                               std::vector<std::string>& problems) {
     FileLoadContext ctx(*this, file);
-    // Recursive reader of one object.
-    std::function<std::unique_ptr<GameObject>(const json&, const std::string&)> readObject =
-        [&](const json& o, const std::string& path) -> std::unique_ptr<GameObject> {
-        ctx.objectPath = path.empty() ? "." : path;
-        if (!o.is_object()) {
-            ctx.Error("expected an object, got " + JsonTypeName(o));
-            return nullptr;
-        }
-        static const char* known[] = {"name",  "active",     "tag",      "layer",    "position", "rotation",
-                                      "scale", "components", "children", "template", "set",      "comment"};
-        for (auto it = o.begin(); it != o.end(); ++it)
-            if (std::none_of(std::begin(known), std::end(known),
-                             [&](const char* k) { return it.key() == k; })) {
-                ctx.field = it.key();
-                ctx.Error("unknown key of an object");
-            }
-        ctx.field.clear();
-        std::unique_ptr<GameObject> go;
-        if (o.contains("template")) {
-            ctx.field = "template";
-            const json& t = o["template"];
-            const GameObject* proto = t.is_string() ? ctx.ResolveTemplate(t.get<std::string>()) : nullptr;
-            if (!t.is_string()) ctx.Error("expected a template file name");
-            ctx.field.clear();
-            if (proto) {
-                CloneMap map;
-                go = CopyTree(*proto, map);
-            }
-        }
-        if (!go) go = std::make_unique<GameObject>(NameOf(o));
-        ReadHeader(*go, o, ctx);
-        const std::string myPath = path;
-        ReadTransform(*go, o, ctx);
-        if (o.contains("components")) {
-            if (!o["components"].is_array()) {
-                ctx.field = "components";
-                ctx.Error("expected a list");
-            } else {
-                for (auto& c : o["components"]) {
-                    ctx.objectPath = myPath.empty() ? "." : myPath;
-                    ReadComponent(*go, c, ctx);
-                }
-            }
-        }
-        if (o.contains("set")) {
-            // Overrides of fields on a copied template: {"Child/Path:Type": {...}} or {"Type": {...}}.
-            const json& set = o["set"];
-            if (!set.is_object()) {
-                ctx.field = "set";
-                ctx.Error("expected an object");
-            } else {
-                for (auto it = set.begin(); it != set.end(); ++it) {
-                    std::string key = it.key(), objPath = ".", typeName = key;
-                    const auto colon = key.rfind(':');
-                    if (colon != std::string::npos) {
-                        objPath = key.substr(0, colon);
-                        typeName = key.substr(colon + 1);
-                    }
-                    ctx.objectPath = (myPath.empty() ? "." : myPath);
-                    ctx.field = "set." + key;
-                    GameObject* target = go->Find(objPath);
-                    const TypeInfo* want = Registry::Get().Find(typeName);
-                    Component* comp = nullptr;
-                    if (target && want)
-                        for (auto& c : target->components())
-                            if (const TypeInfo* ti = Registry::Get().Of(*c); ti && ti->IsA(*want)) {
-                                comp = c.get();
-                                break;
-                            }
-                    if (!comp) {
-                        ctx.Error("nothing to set: no " + typeName + " at \"" + objPath + "\"");
-                        continue;
-                    }
-                    if (!it.value().is_object()) {
-                        ctx.Error("expected an object of fields");
-                        continue;
-                    }
-                    std::string where = objPath == "."   ? myPath
-                                        : myPath.empty() ? objPath
-                                                         : myPath + "/" + objPath;
-                    ctx.objectPath = (where.empty() ? "." : where) + ":" + typeName;
-                    ReadFields(*Registry::Get().Of(*comp), *comp, it.value(), ctx, {});
-                }
-                ctx.field.clear();
-            }
-        }
-        if (o.contains("children")) {
-            if (!o["children"].is_array()) {
-                ctx.objectPath = myPath.empty() ? "." : myPath;
-                ctx.field = "children";
-                ctx.Error("expected a list");
-            } else {
-                for (auto& ch : o["children"]) {
-                    const std::string childName = ch.is_object() ? NameOf(ch) : "?";
-                    auto child = readObject(ch, myPath.empty() ? childName : myPath + "/" + childName);
-                    if (child) go->AddChildForClone(std::move(child));
-                }
-            }
-        }
-        return go;
-    };
-    auto root = readObject(j, "");
+    // The whole tree first, then the references by path inside it.
+    auto root = ReadObject(j, "", ctx);
     ctx.RunFixups(root.get());
     for (auto& e : ctx.errors()) problems.push_back(e);
     return root;
@@ -587,4 +612,5 @@ std::vector<std::string> Assets::CheckAll() {
     return out;
 }
 
+LL_PROCESS_STORE(Assets, [] { Assets::Get().Reset(); });
 }  // namespace engine

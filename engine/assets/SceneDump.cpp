@@ -13,6 +13,8 @@ void DumpObject(const GameObject& g, json& out) {
     if (!g.activeSelf()) o["activeSelf"] = false;
     const Vec3 p = g.transform().position();
     o["position"] = {p.x, p.y, p.z};
+    const Vec3 r = g.transform().eulerAngles();
+    o["rotation"] = {r.x, r.y, r.z};  // world Euler angles, degrees
     if (g.tag() != "Untagged") o["tag"] = g.tag();
     json comps = json::array();
     for (auto& c : g.components()) {
@@ -21,7 +23,8 @@ void DumpObject(const GameObject& g, json& out) {
         cj["type"] = info ? info->name : "?";
         if (!c->enabled()) cj["enabled"] = false;
         if (info)
-            for (const FieldInfo* f : info->AllFields()) cj[f->name] = f->write(static_cast<const Object*>(c.get()));
+            for (const FieldInfo* f : info->AllFields())
+                cj[f->name] = f->write(static_cast<const Object*>(c.get()));
         comps.push_back(std::move(cj));
     }
     if (!comps.empty()) o["components"] = std::move(comps);

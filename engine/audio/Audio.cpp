@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 #include "engine/audio/Synth.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -173,5 +174,7 @@ void Audio::Reset() {
     s.music.clear();
     s.musicVoice = 0;
 }
+
+LL_PROCESS_STORE(Audio, [] { Audio::Reset(); });
 
 }  // namespace engine

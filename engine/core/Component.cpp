@@ -17,10 +17,12 @@ void Component::SetEnabled(bool e) {
         }
         if (!enableCalled_ && enabled_) {
             enableCalled_ = true;
+            gameObject_->scene()->NoteEnabled(*this);
             OnEnable();
         }
     } else if (!e && enableCalled_) {
         enableCalled_ = false;
+        gameObject_->scene()->NoteDisabled();
         OnDisable();
     }
 }
@@ -33,8 +35,8 @@ std::string Component::typeName() const {
 RoutineHandle Component::StartCoroutine(Routine routine) {
     Scene* s = scene();
     if (!s || !gameObject_->activeInHierarchy()) {
-        Log::Debug("Coroutine couldn't be started because the game object '" + (gameObject_ ? gameObject_->name() : "") +
-                   "' is inactive");
+        Log::Debug("Coroutine couldn't be started because the game object '" +
+                   (gameObject_ ? gameObject_->name() : "") + "' is inactive");
         return {};
     }
     return s->routines().Start(*this, std::move(routine));

@@ -70,7 +70,12 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyPending_ = false;
+    bool startListed_ = false;  // in the scene's list of components waiting for Start
     size_t sceneIndex_ = SIZE_MAX;
+    // In the scene's lists of enabled components per pass (FixedUpdate, Update, LateUpdate).
+    size_t passSlot_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    uint8_t passes_ = 0;  // of its registered type, looked up on the first enable
+    bool passesKnown_ = false;
 };
 
 }  // namespace engine

@@ -1,10 +1,18 @@
 #pragma once
 // How each field type is read from JSON, written to JSON and copied between objects.
+// Bad authored data never throws: every reader reports through the LoadContext and leaves the
+// field at its default.
 #include <map>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
+#include "engine/core/Assert.h"
+#include "engine/core/CloneMap.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Layers.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Math.h"
@@ -35,6 +43,8 @@ json WriteObjectRef(const Object* o);
 json WriteSceneEvent(const SceneEvent& e);
 void CopySceneEvent(SceneEvent& dst, const SceneEvent& src, const CloneMap& map);
 std::string AssetName(const Object* asset);
+// The load error of a field whose record type was never registered.
+std::string UnregisteredRecord(const std::type_info& t);
 }  // namespace codec
 
 template <class T>
@@ -52,16 +62,27 @@ struct is_vector<std::vector<T, A>> : std::true_type {
 
 template <class T, class Enable = void>
 struct FieldCodec {
-    // Plain records registered with LL_REGISTER_TYPE.
-    static const TypeInfo& Info() {
-        const TypeInfo* i = FindTypeInfo(typeid(T));
-        if (!i) throw std::logic_error("field of unregistered record type");
-        return *i;
-    }
+    // Plain records registered with LL_REGISTER_TYPE. A record type that was never registered
+    // is reported on the field that uses it (load), written as null (dump) and copied whole.
     static const char* TypeName() { return "record"; }
-    static void Read(T& out, const json& j, LoadContext& ctx) { ReadRecord(Info(), &out, j, ctx); }
-    static json Write(const T& v) { return WriteRecord(Info(), &v); }
-    static void Copy(T& d, const T& s, const CloneMap& map) { CopyRecord(Info(), &d, &s, map); }
+    static void Read(T& out, const json& j, LoadContext& ctx) {
+        if (const TypeInfo* info = FindTypeInfo(typeid(T)))
+            ReadRecord(*info, &out, j, ctx);
+        else
+            ctx.Error(codec::UnregisteredRecord(typeid(T)));
+    }
+    static json Write(const T& v) {
+        const TypeInfo* info = FindTypeInfo(typeid(T));
+        return info ? WriteRecord(*info, &v) : json(nullptr);
+    }
+    static void Copy(T& d, const T& s, const CloneMap& map) {
+        const TypeInfo* info = FindTypeInfo(typeid(T));
+        LL_ASSERT(info, "copy of a record whose type was never registered");
+        if (info)
+            CopyRecord(*info, &d, &s, map);
+        else
+            d = s;
+    }
 };
 
 template <>
@@ -158,7 +179,9 @@ struct FieldCodec<SceneEvent> {
     static const char* TypeName() { return "scene event"; }
     static void Read(SceneEvent& out, const json& j, LoadContext& ctx) { codec::ReadSceneEvent(out, j, ctx); }
     static json Write(const SceneEvent& e) { return codec::WriteSceneEvent(e); }
-    static void Copy(SceneEvent& d, const SceneEvent& s, const CloneMap& map) { codec::CopySceneEvent(d, s, map); }
+    static void Copy(SceneEvent& d, const SceneEvent& s, const CloneMap& map) {
+        codec::CopySceneEvent(d, s, map);
+    }
 };
 
 template <>
@@ -213,7 +236,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 // Scene objects and components in the same file, by path ("Doors/Door1", "Doors/Door1:SlidingDoor").
 template <class T>
 struct FieldCodec<Ref<T>> {
-    static const char* TypeName() { return std::is_same_v<T, GameObject> ? "object reference" : "component reference"; }
+    static const char* TypeName() {
+        return std::is_same_v<T, GameObject> ? "object reference" : "component reference";
+    }
     static void Read(Ref<T>& out, const json& j, LoadContext& ctx) {
         static_assert(std::is_same_v<T, GameObject> || std::is_base_of_v<Component, T>,
                       "Ref fields hold objects or components");
@@ -225,7 +250,8 @@ struct FieldCodec<Ref<T>> {
         }
         // Resolved once the file's whole tree exists; the field's storage is stable by then.
         Ref<T>* slot = &out;
-        ctx.Defer([slot, path = j.get<std::string>(), field = ctx.field, objectPath = ctx.objectPath](LoadContext& c) {
+        ctx.Defer([slot, path = j.get<std::string>(), field = ctx.field,
+                   objectPath = ctx.objectPath](LoadContext& c) {
             c.field = field;
             c.objectPath = objectPath;
             if constexpr (std::is_same_v<T, GameObject>) {

@@ -16,14 +16,18 @@ GameObject::~GameObject() {
 }
 
 bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->activeSelf_) return false;
-    return true;
+    if (activeEpoch_ == activationEpoch_) return activeCached_;
+    bool active = true;
+    for (const GameObject* g = this; g && active; g = g->parent_) active = g->activeSelf_;
+    activeEpoch_ = activationEpoch_;
+    activeCached_ = active;
+    return active;
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    TouchActivation();
     if (scene_) scene_->RefreshActivation(*this);
 }
 
@@ -46,6 +50,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
             auto p = std::move(*it);
             children_.erase(it);
             p->parent_ = nullptr;
+            TouchActivation();
             return p;
         }
     return nullptr;
@@ -79,6 +84,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     }
     if (!self) return;  // not owned by anyone we know (should not happen)
     parent_ = newParent;
+    TouchActivation();
     if (newParent) {
         newParent->children_.push_back(std::move(self));
     } else if (scene_) {
@@ -88,7 +94,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         transform_.SetPosition(worldPos);
         transform_.SetRotation(worldRot);
         const Vec3 ps = newParent ? newParent->transform().lossyScale() : Vec3{1.f};
-        transform_.SetLocalScale(Vec3{ps.x != 0 ? worldScale.x / ps.x : 0.f, ps.y != 0 ? worldScale.y / ps.y : 0.f,
+        transform_.SetLocalScale(Vec3{ps.x != 0 ? worldScale.x / ps.x : 0.f,
+                                      ps.y != 0 ? worldScale.y / ps.y : 0.f,
                                       ps.z != 0 ? worldScale.z / ps.z : 0.f});
     } else {
         transform_.SetLocal(transform_.localPosition(), transform_.localRotation(), transform_.localScale());
@@ -108,7 +115,9 @@ GameObject* GameObject::Find(std::string_view path) const {
     return nullptr;
 }
 
-std::string GameObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
+std::string GameObject::path() const {
+    return parent_ ? parent_->path() + "/" + name_ : name_;
+}
 
 std::string GameObject::PathFrom(const GameObject& root) const {
     if (this == &root) return ".";
@@ -132,6 +141,7 @@ Component* GameObject::AddComponentObject(std::unique_ptr<Component> c) {
         }
         if (raw->isActiveAndEnabled() && !raw->enableCalled_ && raw->awoken_) {
             raw->enableCalled_ = true;
+            scene_->NoteEnabled(*raw);
             raw->OnEnable();
         }
     }

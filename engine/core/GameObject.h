@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // A scene object: name, tag, layer, active flag, a Transform, components and children.
 #include <memory>
 #include <string>
@@ -101,6 +102,7 @@ public:
     // Internal: attaches a freshly copied child before the copy enters a scene.
     void AddChildForClone(std::unique_ptr<GameObject> c) {
         c->parent_ = this;
+        TouchActivation();
         children_.push_back(std::move(c));
     }
     // Pending end-of-frame destruction.
@@ -124,6 +126,12 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
+    // activeInHierarchy is asked several times per component per frame: it is remembered until
+    // any object's activation or parent changes (which bumps the epoch).
+    static void TouchActivation() { ++activationEpoch_; }
+    static inline uint64_t activationEpoch_ = 1;
+    mutable uint64_t activeEpoch_ = 0;
+    mutable bool activeCached_ = false;
     Scene* scene_ = nullptr;
     GameObject* parent_ = nullptr;
     Transform transform_;

@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -81,4 +82,9 @@ void SetQuiet(bool quiet) {
     Logger().set_level(quiet ? spdlog::level::warn : spdlog::level::info);
 }
 
+// Recorded lines (tests) go; the sinks and the quiet flag are the session's choice.
+LL_PROCESS_STORE(Log, [] {
+    g_recorded.clear();
+    g_recording = false;
+});
 }  // namespace engine::Log

@@ -1,4 +1,5 @@
 #include "engine/core/Random.h"
+#include "engine/core/ProcessState.h"
 
 #include <cmath>
 
@@ -72,4 +73,5 @@ Vec2 RandomStream::InsideUnitCircle() {
     }
 }
 
+LL_PROCESS_STORE(Random, [] { Random::InitState(kDefaultSeed); });
 }  // namespace engine

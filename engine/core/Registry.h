@@ -11,25 +11,25 @@
 //
 // The loader (engine/assets) reads JSON through these declarations; template instantiation
 // copies fields through them; --dump writes them.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
+#include "engine/core/CloneMap.h"
+#include "engine/core/Json.h"
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
 
 namespace engine {
 
-using json = nlohmann::json;
 class GameObject;
 class Component;
 class LoadContext;
-class CloneMap;
 
 struct FieldInfo {
     std::string name;
@@ -54,6 +54,10 @@ struct OpInfo {
 
 enum class TypeKind { Component, Asset, Record };
 
+// The per-frame passes a component type takes part in (bits), found when the type registers:
+// the scene lists a component for a pass only when its class overrides that callback.
+constexpr uint8_t kPassFixedUpdate = 1, kPassUpdate = 2, kPassLateUpdate = 4, kAllPasses = 7;
+
 struct TypeInfo {
     std::string name;
     TypeKind kind = TypeKind::Component;
@@ -64,6 +68,7 @@ struct TypeInfo {
     std::function<std::shared_ptr<void>()> createRecord;     // records
     std::vector<FieldInfo> fields;  // own fields only
     std::vector<OpInfo> ops;        // own operations only
+    uint8_t passes = kAllPasses;    // components: kPassUpdate ...; unregistered types take all
 
     const TypeInfo* baseInfo() const;
     // Own and inherited, base first.
@@ -95,21 +100,9 @@ private:
 
 template <class E>
 struct EnumRegistrar {
-    explicit EnumRegistrar(std::vector<std::string> names) { Registry::Get().AddEnum(typeid(E), std::move(names)); }
-};
-
-// Copies of live or prototype objects map the original's objects to their copies.
-class CloneMap {
-public:
-    void Add(const Object* from, Object* to) { map_[from] = to; }
-    // The copy of o when o lies inside the copied tree; o itself otherwise.
-    Object* Map(Object* o) const {
-        auto it = map_.find(o);
-        return it == map_.end() ? o : it->second;
+    explicit EnumRegistrar(std::vector<std::string> names) {
+        Registry::Get().AddEnum(typeid(E), std::move(names));
     }
-
-private:
-    std::unordered_map<const Object*, Object*> map_;
 };
 
 }  // namespace engine
@@ -120,14 +113,23 @@ namespace engine {
 
 template <class T>
 class TypeBuilder {
+    template <class C>
+    static constexpr uint8_t PassesOf() {
+        using Base = void (Component::*)();
+        return static_cast<uint8_t>((std::is_same_v<decltype(&C::FixedUpdate), Base> ? 0 : kPassFixedUpdate) |
+                                    (std::is_same_v<decltype(&C::Update), Base> ? 0 : kPassUpdate) |
+                                    (std::is_same_v<decltype(&C::LateUpdate), Base> ? 0 : kPassLateUpdate));
+    }
+
 public:
     TypeBuilder(const char* name, void (*body)(TypeBuilder<T>&)) {
         TypeInfo info;
         info.name = name;
         info.type = typeid(T);
-        if constexpr (std::is_base_of_v<Component, T>)
+        if constexpr (std::is_base_of_v<Component, T>) {
             info.kind = TypeKind::Component;
-        else if constexpr (std::is_base_of_v<Object, T>)
+            info.passes = PassesOf<T>();
+        } else if constexpr (std::is_base_of_v<Object, T>)
             info.kind = TypeKind::Asset;
         else
             info.kind = TypeKind::Record;
@@ -172,7 +174,8 @@ public:
 
     template <class C>
     TypeBuilder& Op(const char* name, void (C::*fn)()) {
-        info_->ops.push_back(OpInfo{name, ArgKind::None, [fn](Object* o, const Value&) { (Cast<C>(o)->*fn)(); }});
+        info_->ops.push_back(
+            OpInfo{name, ArgKind::None, [fn](Object* o, const Value&) { (Cast<C>(o)->*fn)(); }});
         return *this;
     }
     template <class C, class A>
@@ -213,7 +216,9 @@ private:
         f.doc = doc;
         f.state = state;
         f.typeName = FieldCodec<M>::TypeName();
-        f.read = [member](void* o, const json& j, LoadContext& ctx) { FieldCodec<M>::Read(CastVoid<C>(o)->*member, j, ctx); };
+        f.read = [member](void* o, const json& j, LoadContext& ctx) {
+            FieldCodec<M>::Read(CastVoid<C>(o)->*member, j, ctx);
+        };
         f.write = [member](const void* o) { return FieldCodec<M>::Write(CastVoid<C>(o)->*member); };
         f.copy = [member](void* d, const void* s, const CloneMap& map) {
             FieldCodec<M>::Copy(CastVoid<C>(d)->*member, CastVoid<C>(s)->*member, map);
@@ -225,10 +230,15 @@ private:
 
 }  // namespace engine
 
-#define LL_REGISTER_TYPE_AS(T, IDENT, NAME)                                                      \
-    static void ll_register_##IDENT(::engine::TypeBuilder<T>& t);                                \
-    [[maybe_unused]] static const ::engine::TypeBuilder<T> ll_registered_##IDENT{NAME, &ll_register_##IDENT}; \
+#define LL_REGISTER_TYPE_AS(T, IDENT, NAME)                                                             \
+    static void ll_register_##IDENT(::engine::TypeBuilder<T>& t);                                       \
+    [[maybe_unused]] static const ::engine::TypeBuilder<T> ll_registered_##IDENT{NAME,                  \
+                                                                                 &ll_register_##IDENT}; \
     static void ll_register_##IDENT([[maybe_unused]] ::engine::TypeBuilder<T>& t)
 #define LL_REGISTER_TYPE(T, NAME) LL_REGISTER_TYPE_AS(T, T, NAME)
-#define LL_REGISTER_ENUM(E, ...) \
-    [[maybe_unused]] static const ::engine::EnumRegistrar<E> ll_enum_##E{std::vector<std::string>{__VA_ARGS__}}
+#define LL_REGISTER_ENUM(E, ...)                                           \
+    [[maybe_unused]] static const ::engine::EnumRegistrar<E> ll_enum_##E { \
+        std::vector<std::string> {                                         \
+            __VA_ARGS__                                                    \
+        }                                                                  \
+    }

@@ -13,7 +13,9 @@ Scene* g_active = nullptr;
 
 // The frame count goes on across scenes (a reload), so that waits and tweens begun while the
 // new scene is built are never mistaken for ones begun in the frame of the same number.
-Scene::Scene() : frames_(Time::frameCount) { g_active = this; }
+Scene::Scene() : frames_(Time::frameCount) {
+    g_active = this;
+}
 
 Scene::~Scene() {
     Clear();
@@ -24,8 +26,12 @@ Scene::~Scene() {
     if (g_active == this) g_active = nullptr;
 }
 
-Scene* Scene::Active() { return g_active; }
-void Scene::MakeActive() { g_active = this; }
+Scene* Scene::Active() {
+    return g_active;
+}
+void Scene::MakeActive() {
+    g_active = this;
+}
 
 GameObject& Scene::CreateGameObject(const std::string& name, GameObject* parent) {
     auto go = std::make_unique<GameObject>(name);
@@ -33,6 +39,7 @@ GameObject& Scene::CreateGameObject(const std::string& name, GameObject* parent)
     raw->scene_ = this;
     if (parent) {
         raw->parent_ = parent;
+        GameObject::TouchActivation();
         parent->children_.push_back(std::move(go));
         raw->transform().SetLocal(Vec3{0.f}, Quat{1, 0, 0, 0}, Vec3{1.f});
     } else {
@@ -126,6 +133,7 @@ GameObject* Scene::InstantiateImpl(const GameObject& original, GameObject* paren
     // Parent first; the copy keeps its local values (a template's are authored locally).
     if (parent) {
         raw->parent_ = parent;
+        GameObject::TouchActivation();
         parent->children_.push_back(std::move(root));
     } else {
         roots_.push_back(std::move(root));
@@ -166,7 +174,9 @@ void Scene::CollectAwake(GameObject& go, std::vector<Component*>& out) {
     for (auto& ch : go.children_) CollectAwake(*ch, out);
 }
 
-void Scene::AwakeAndEnable(GameObject& root) { AwakeAndEnableAll({&root}); }
+void Scene::AwakeAndEnable(GameObject& root) {
+    AwakeAndEnableAll({&root});
+}
 
 void Scene::AwakeAndEnableAll(const std::vector<GameObject*>& roots) {
     std::vector<Component*> list;
@@ -186,6 +196,7 @@ void Scene::AwakeAndEnableAll(const std::vector<GameObject*>& roots) {
         if (!c || c->destroyPending_) continue;
         if (c->isActiveAndEnabled() && !c->enableCalled_) {
             c->enableCalled_ = true;
+            NoteEnabled(*c);
             c->OnEnable();
         }
     }
@@ -200,10 +211,12 @@ void Scene::RefreshOne(Component& c) {
         }
         if (c.isActiveAndEnabled() && !c.enableCalled_) {
             c.enableCalled_ = true;
+            NoteEnabled(c);
             c.OnEnable();
         }
     } else if (c.enableCalled_) {
         c.enableCalled_ = false;
+        activeStale_ = true;
         routines_.StopAll(c);
         c.OnDisable();
     } else if (!c.gameObject().activeInHierarchy()) {
@@ -253,7 +266,18 @@ void Scene::DestroyComponentNow(Component& c) {
     routines_.StopAll(c);
     if (c.awoken_) c.OnDestroy();
     for (SceneSystem* s : systemOrder_) s->OnComponentDestroyed(c);
-    if (c.sceneIndex_ < components_.size() && components_[c.sceneIndex_] == &c) components_[c.sceneIndex_] = nullptr;
+    if (c.sceneIndex_ < components_.size() && components_[c.sceneIndex_] == &c) {
+        components_[c.sceneIndex_] = nullptr;
+        componentsFreed_ = true;
+    }
+    for (int p = 0; p < 3; ++p) {
+        PassList& l = passLists_[p];
+        if (c.passSlot_[p] < l.items.size() && l.items[c.passSlot_[p]] == &c) {
+            l.items[c.passSlot_[p]] = nullptr;
+            activeStale_ = true;
+        }
+        c.passSlot_[p] = SIZE_MAX;
+    }
 }
 
 void Scene::DestroyNow(GameObject& go) {
@@ -270,6 +294,7 @@ void Scene::DestroyNow(GameObject& go) {
     for (Component* c : list)
         if (c->enableCalled_) {
             c->enableCalled_ = false;
+            activeStale_ = true;
             c->OnDisable();
         }
     for (Component* c : list) {
@@ -336,17 +361,124 @@ void Scene::Clear() {
     pendingObjects_.clear();
     pendingComponents_.clear();
     components_.clear();
+    componentsFreed_ = false;
+    for (PassList& l : passLists_) l = PassList{};
+    activeStale_ = false;
+    startPending_.clear();
     clearing_ = false;
 }
 
+void Scene::NoteEnabled(Component& c) {
+    if (!c.passesKnown_) {
+        const TypeInfo* t = Registry::Get().Of(c);
+        c.passes_ = t ? t->passes : kAllPasses;
+        c.passesKnown_ = true;
+    }
+    for (int p = 0; p < 3; ++p)
+        if ((c.passes_ >> p & 1) && c.passSlot_[p] == SIZE_MAX) {
+            PassList& l = passLists_[p];
+            c.passSlot_[p] = l.items.size();
+            l.items.push_back(&c);
+        }
+    if (!c.started_ && !c.startListed_) {
+        c.startListed_ = true;
+        startPending_.emplace_back(&c);
+    }
+}
+
+// Start in creation order, as a walk over every component would run them: a component
+// enabled by another's Start joins this pass when it comes later in that order (and existed
+// when the pass began), else the next pass.
 void Scene::RunStarts() {
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && !c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+    if (startPending_.empty()) return;
+    const size_t existing = components_.size();
+    auto byIndex = [](const Ref<Component>& a, const Ref<Component>& b) {
+        return a->sceneIndex_ < b->sceneIndex_;
+    };
+    std::vector<Ref<Component>> list, later;
+    list.swap(startPending_);
+    std::erase_if(list, [](const Ref<Component>& r) { return !r; });
+    std::sort(list.begin(), list.end(), byIndex);
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i].get();
+        if (!c) continue;
+        c->startListed_ = false;
+        if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
             c->started_ = true;
             c->Start();
         }
+        if (startPending_.empty()) continue;
+        // Enabled by that Start (or by an earlier one).
+        const size_t at = c->sceneIndex_;
+        for (Ref<Component>& r : startPending_) {
+            Component* n = r.get();
+            if (!n) continue;
+            if (n->sceneIndex_ > at && n->sceneIndex_ < existing) {
+                auto pos = std::upper_bound(list.begin() + static_cast<std::ptrdiff_t>(i) + 1, list.end(), r,
+                                            byIndex);
+                list.insert(pos, r);
+            } else {
+                later.push_back(r);
+            }
+        }
+        startPending_.clear();
+    }
+    for (Ref<Component>& r : later)
+        if (r && !r->started_) startPending_.push_back(r);
+}
+
+void Scene::MergeActiveTail(int pass) {
+    PassList& l = passLists_[pass];
+    if (l.sorted == l.items.size()) return;
+    CompactActive(pass);  // no freed entry in what is merged
+    if (l.sorted == l.items.size()) return;
+    auto byIndex = [](const Component* a, const Component* b) { return a->sceneIndex_ < b->sceneIndex_; };
+    const auto mid = l.items.begin() + static_cast<std::ptrdiff_t>(l.sorted);
+    std::sort(mid, l.items.end(), byIndex);
+    std::inplace_merge(l.items.begin(), mid, l.items.end(), byIndex);
+    for (size_t i = 0; i < l.items.size(); ++i) l.items[i]->passSlot_[pass] = i;
+    l.sorted = l.items.size();
+}
+
+void Scene::CompactActive(int pass) {
+    PassList& l = passLists_[pass];
+    if (activeStale_) {
+        for (PassList& each : passLists_) each.stale = true;
+        activeStale_ = false;
+    }
+    if (!l.stale) return;
+    l.stale = false;
+    // Order is kept: what stays of the sorted part is still sorted.
+    size_t w = 0, sorted = 0;
+    for (size_t i = 0; i < l.items.size(); ++i) {
+        Component* c = l.items[i];
+        if (!c) continue;
+        if (!c->enableCalled_) {
+            c->passSlot_[pass] = SIZE_MAX;
+            continue;
+        }
+        c->passSlot_[pass] = w;
+        l.items[w++] = c;
+        if (i < l.sorted) sorted = w;
+    }
+    l.items.resize(w);
+    l.sorted = sorted;
+}
+
+void Scene::RunPass(int pass, void (Component::*method)()) {
+    MergeActiveTail(pass);
+    // Entries enabled during the pass are appended; one that falls before the walk in
+    // creation order waits for the next frame, as it would in a walk over every component.
+    const std::vector<Component*>& items = passLists_[pass].items;
+    bool any = false;
+    size_t last = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Component* c = items[i];
+        if (!c) continue;
+        if (any && c->sceneIndex_ <= last) continue;
+        any = true;
+        last = c->sceneIndex_;
+        if (c->started_ && c->isActiveAndEnabled()) (c->*method)();
     }
 }
 
@@ -360,9 +492,7 @@ void Scene::RunFixedSteps(float scaledDelta) {
         ++steps;
         Time::inFixedStep = true;
         Time::deltaTime = Time::fixedDeltaTime;
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = components_[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+        RunPass(kFixedPass, &Component::FixedUpdate);
         for (SceneSystem* s : systemOrder_) s->OnFixedStep(*this);
         Time::inFixedStep = false;
         Time::deltaTime = savedDelta;
@@ -390,11 +520,7 @@ void Scene::Step(float unscaledDelta) {
     RunFixedSteps(scaled);
     // Update
     RunStarts();
-    {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = components_[i]; c && c->started_ && c->isActiveAndEnabled()) c->Update();
-    }
+    RunPass(kUpdatePass, &Component::Update);
     // Routines, then tweens
     routines_.Tick();
     tweens_.Tick(scaled, unscaledDelta);
@@ -402,23 +528,23 @@ void Scene::Step(float unscaledDelta) {
     for (SceneSystem* s : systemOrder_) s->OnAnimate(*this);
     // LateUpdate
     RunStarts();
-    {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i)
-            if (Component* c = components_[i]; c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
-    }
+    RunPass(kLatePass, &Component::LateUpdate);
     // Render and overlay
     for (SceneSystem* s : systemOrder_) s->OnRender(*this);
     for (SceneSystem* s : systemOrder_) s->OnOverlay(*this);
     // Deferred destroys, then compaction of the component list
     ProcessDestroys();
-    size_t w = 0;
-    for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i]) {
-            c->sceneIndex_ = w;
-            components_[w++] = c;
-        }
-    components_.resize(w);
+    if (componentsFreed_) {
+        componentsFreed_ = false;
+        size_t w = 0;
+        for (size_t i = 0; i < components_.size(); ++i)
+            if (Component* c = components_[i]) {
+                c->sceneIndex_ = w;
+                components_[w++] = c;
+            }
+        components_.resize(w);
+    }
+    for (int p = 0; p < 3; ++p) CompactActive(p);
     stepping_ = false;
 }
 
@@ -448,6 +574,8 @@ GameObject* Instantiate(const GameObject& original, GameObject* parent) {
     Scene* s = parent && parent->scene() ? parent->scene() : Scene::Active();
     return s->Instantiate(original, parent);
 }
-TweenManager& Tweens() { return Scene::Active()->tweens(); }
+TweenManager& Tweens() {
+    return Scene::Active()->tweens();
+}
 
 }  // namespace engine

@@ -9,9 +9,9 @@
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
+#include "engine/core/CloneMap.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Registry.h"
 #include "engine/routine/RoutineScheduler.h"
 #include "engine/tween/TweenManager.h"
 
@@ -113,6 +113,10 @@ public:
     void RefreshActivation(GameObject& root);
     void RegisterComponent(Component& c);
     void AwakeAndEnable(GameObject& root);
+    // Bookkeeping of the lists the frame walks (called where OnEnable / OnDisable are sent).
+    void NoteEnabled(Component& c);
+    void NoteDisabled() { activeStale_ = true; }
+    static constexpr int kFixedPass = 0, kUpdatePass = 1, kLatePass = 2;
     int64_t frameCount() const { return frames_; }
     // True while Clear() (or the destructor) tears everything down.
     bool clearing() const { return clearing_; }
@@ -122,6 +126,10 @@ private:
                                 const Quat* rotation);
     void AddSystemOrdered(SceneSystem* s);
     void RunStarts();
+    // Calls `method` on every started, active and enabled component of `pass`, in creation order.
+    void RunPass(int pass, void (Component::*method)());
+    void MergeActiveTail(int pass);
+    void CompactActive(int pass);
     void RunFixedSteps(float scaledDelta);
     void ProcessDestroys();
     void DestroyNow(GameObject& go);
@@ -132,6 +140,20 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;  // creation order; null where freed
+    bool componentsFreed_ = false;        // some entry is null: compacted at the end of the frame
+    // Per pass (FixedUpdate, Update, LateUpdate): the components of types that override it
+    // whose OnEnable ran (some disabled since, until the list is next compacted), in creation
+    // order up to `sorted`, then in the order they were enabled. The frame's passes walk
+    // these, never the inactive rest of the scene (a pooled robber's cage ...).
+    struct PassList {
+        std::vector<Component*> items;
+        size_t sorted = 0;
+        bool stale = false;  // a listed component was disabled or freed
+    };
+    PassList passLists_[3];
+    bool activeStale_ = false;
+    // Enabled components that have not had Start yet.
+    std::vector<Ref<Component>> startPending_;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
     RoutineScheduler routines_;

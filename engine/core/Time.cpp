@@ -1,4 +1,7 @@
 #include "engine/core/Time.h"
+#include "engine/core/ProcessState.h"
+
+#include <ctime>
 
 namespace engine {
 float Time::deltaTime = 0.f;
@@ -18,4 +21,11 @@ void Time::Reset() {
     frameCount = 0;
     inFixedStep = false;
 }
+double Time::ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+LL_PROCESS_STORE(Time, [] { Time::Reset(); });
 }  // namespace engine

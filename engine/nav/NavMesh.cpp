@@ -146,37 +146,10 @@ std::shared_ptr<NavMesh> NavMesh::Build(const GameObject& root, const NavBuildSe
     return Build(std::vector<const GameObject*>{&root}, settings, error);
 }
 
-std::shared_ptr<NavMesh> NavMesh::Build(const std::vector<const GameObject*>& roots,
-                                        const NavBuildSettings& s, std::string* error) {
-    Geometry geo;
-    std::string where;
-    for (const GameObject* r : roots) {
-        if (!r) continue;
-        if (where.empty()) where = r->path();
-        if (AncestorsAlive(*r)) Collect(geo, *r, s);
-    }
-    if (geo.floorTriangles == 0) {
-        Fail(error, "no walkable collider at or below " + (where.empty() ? std::string("(nothing)") : where));
-        return nullptr;
-    }
-    if (!(s.cellSize > 0.f) || !(s.cellHeight > 0.f)) {
-        Fail(error, "cellSize and cellHeight must be greater than 0 (" + where + ")");
-        return nullptr;
-    }
+namespace {
 
-    const Vec3 extent = geo.bounds.max - geo.bounds.min;
-    const bool finite = geo.finite && std::isfinite(extent.x) && std::isfinite(extent.y) &&
-                        std::isfinite(extent.z) && std::isfinite(geo.bounds.min.x) &&
-                        std::isfinite(geo.bounds.min.y) && std::isfinite(geo.bounds.min.z);
-    if (!finite || extent.x / s.cellSize > kMaxGridCells || extent.z / s.cellSize > kMaxGridCells ||
-        (extent.y + s.agentHeight) / s.cellHeight > kMaxHeightCells) {
-        Fail(error, fmt::format("the colliders of {} span {} x {} x {} m, more than a navigation mesh covers "
-                                "({:.0f} m across at a cell size of {} m)",
-                                where, extent.x, extent.y, extent.z, kMaxGridCells * s.cellSize, s.cellSize));
-        return nullptr;
-    }
-
-    // Recast works in voxels: sizes below are cells, not metres.
+// Recast works in voxels: sizes below are cells, not metres.
+rcConfig MakeConfig(const Geometry& geo, const NavBuildSettings& s) {
     rcConfig cfg;
     std::memset(&cfg, 0, sizeof(cfg));
     cfg.cs = s.cellSize;
@@ -197,34 +170,36 @@ std::shared_ptr<NavMesh> NavMesh::Build(const std::vector<const GameObject*>& ro
     std::copy(&bmin.x, &bmin.x + 3, cfg.bmin);
     std::copy(&bmax.x, &bmax.x + 3, cfg.bmax);
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    return cfg;
+}
 
-    RecastBuild b;
+// Floors are walkable where flat enough (facing up); obstacles never.
+void MarkWalkableFloors(rcContext& ctx, const rcConfig& cfg, Geometry& geo) {
     const int nverts = static_cast<int>(geo.verts.size() / 3);
     const int ntris = geo.triangleCount();
-    // Floors are walkable where flat enough (facing up); obstacles never.
     std::vector<unsigned char> floorAreas(static_cast<size_t>(ntris), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&b.ctx, cfg.walkableSlopeAngle, geo.verts.data(), nverts, geo.tris.data(), ntris,
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, geo.verts.data(), nverts, geo.tris.data(), ntris,
                             floorAreas.data());
     for (size_t i = 0; i < geo.areas.size(); ++i)
         if (geo.floor[i]) geo.areas[i] = floorAreas[i];
+}
 
+// Voxels, filters, regions, contours and polygons; the reason (to which the roots' path is
+// appended) on failure, null on success.
+const char* BuildPolygons(RecastBuild& b, const rcConfig& cfg, const Geometry& geo) {
     b.hf = rcAllocHeightfield();
     b.chf = rcAllocCompactHeightfield();
     b.cset = rcAllocContourSet();
     b.pmesh = rcAllocPolyMesh();
     b.dmesh = rcAllocPolyMeshDetail();
-    if (!b.hf || !b.chf || !b.cset || !b.pmesh || !b.dmesh) {
-        Fail(error, "out of memory building " + where);
-        return nullptr;
-    }
+    if (!b.hf || !b.chf || !b.cset || !b.pmesh || !b.dmesh) return "out of memory building ";
+    const int nverts = static_cast<int>(geo.verts.size() / 3);
+    const int ntris = geo.triangleCount();
     const bool built =
         rcCreateHeightfield(&b.ctx, *b.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) &&
         rcRasterizeTriangles(&b.ctx, geo.verts.data(), nverts, geo.tris.data(), geo.areas.data(), ntris,
                              *b.hf, cfg.walkableClimb);
-    if (!built) {
-        Fail(error, "could not rasterize the colliders of " + where);
-        return nullptr;
-    }
+    if (!built) return "could not rasterize the colliders of ";
     rcFilterLowHangingWalkableObstacles(&b.ctx, cfg.walkableClimb, *b.hf);
     rcFilterLedgeSpans(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf);
     rcFilterWalkableLowHeightSpans(&b.ctx, cfg.walkableHeight, *b.hf);
@@ -236,17 +211,15 @@ std::shared_ptr<NavMesh> NavMesh::Build(const std::vector<const GameObject*>& ro
         rcBuildPolyMesh(&b.ctx, *b.cset, cfg.maxVertsPerPoly, *b.pmesh) &&
         rcBuildPolyMeshDetail(&b.ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
                               *b.dmesh);
-    if (!meshed) {
-        Fail(error, "could not build the walkable polygons of " + where);
-        return nullptr;
-    }
-    if (b.pmesh->npolys == 0) {
-        Fail(error, "no floor wide enough for the agent radius at or below " + where);
-        return nullptr;
-    }
+    if (!meshed) return "could not build the walkable polygons of ";
+    if (b.pmesh->npolys == 0) return "no floor wide enough for the agent radius at or below ";
     for (int i = 0; i < b.pmesh->npolys; ++i) b.pmesh->flags[i] = kWalkFlag;
+    return nullptr;
+}
 
-    // Detour takes world units.
+// Detour's tile data from the polygons (Detour takes world units).
+bool CreateDetourData(const RecastBuild& b, const rcConfig& cfg, const NavBuildSettings& s,
+                      unsigned char*& data, int& dataSize) {
     dtNavMeshCreateParams params;
     std::memset(&params, 0, sizeof(params));
     params.verts = b.pmesh->verts;
@@ -269,9 +242,54 @@ std::shared_ptr<NavMesh> NavMesh::Build(const std::vector<const GameObject*>& ro
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
+    data = nullptr;
+    dataSize = 0;
+    return dtCreateNavMeshData(&params, &data, &dataSize);
+}
+
+}  // namespace
+
+std::shared_ptr<NavMesh> NavMesh::Build(const std::vector<const GameObject*>& roots,
+                                        const NavBuildSettings& s, std::string* error) {
+    // The colliders at or below the roots.
+    Geometry geo;
+    std::string where;
+    for (const GameObject* r : roots) {
+        if (!r) continue;
+        if (where.empty()) where = r->path();
+        if (AncestorsAlive(*r)) Collect(geo, *r, s);
+    }
+    if (geo.floorTriangles == 0) {
+        Fail(error, "no walkable collider at or below " + (where.empty() ? std::string("(nothing)") : where));
+        return nullptr;
+    }
+    if (!(s.cellSize > 0.f) || !(s.cellHeight > 0.f)) {
+        Fail(error, "cellSize and cellHeight must be greater than 0 (" + where + ")");
+        return nullptr;
+    }
+    const Vec3 extent = geo.bounds.max - geo.bounds.min;
+    const bool finite = geo.finite && std::isfinite(extent.x) && std::isfinite(extent.y) &&
+                        std::isfinite(extent.z) && std::isfinite(geo.bounds.min.x) &&
+                        std::isfinite(geo.bounds.min.y) && std::isfinite(geo.bounds.min.z);
+    if (!finite || extent.x / s.cellSize > kMaxGridCells || extent.z / s.cellSize > kMaxGridCells ||
+        (extent.y + s.agentHeight) / s.cellHeight > kMaxHeightCells) {
+        Fail(error, fmt::format("the colliders of {} span {} x {} x {} m, more than a navigation mesh covers "
+                                "({:.0f} m across at a cell size of {} m)",
+                                where, extent.x, extent.y, extent.z, kMaxGridCells * s.cellSize, s.cellSize));
+        return nullptr;
+    }
+    // Recast: the walkable polygons.
+    const rcConfig cfg = MakeConfig(geo, s);
+    RecastBuild b;
+    MarkWalkableFloors(b.ctx, cfg, geo);
+    if (const char* failure = BuildPolygons(b, cfg, geo)) {
+        Fail(error, failure + where);
+        return nullptr;
+    }
+    // Detour: the navigation data and its query.
     unsigned char* data = nullptr;
     int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+    if (!CreateDetourData(b, cfg, s, data, dataSize)) {
         Fail(error, "could not create the navigation data of " + where);
         return nullptr;
     }

@@ -1,4 +1,5 @@
 #include "engine/physics/Physics.h"
+#include "engine/core/ProcessState.h"
 
 #include <array>
 #include "engine/core/Scene.h"
@@ -98,4 +99,8 @@ void Physics::SyncTransforms() {
     if (PhysicsWorld* w = ActiveWorld()) w->SyncTransforms();
 }
 
+LL_PROCESS_STORE(Physics, [] {
+    Physics::queriesHitTriggers = true;
+    Physics::ResetLayerCollisions();
+});
 }  // namespace engine

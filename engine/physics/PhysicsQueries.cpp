@@ -17,12 +17,17 @@ struct QueryFilter {
     bool Accepts(const Collider* c) const {
         return c && mask.Contains(c->gameObject().layer()) && (hitTriggers || !c->isTrigger);
     }
-    // Broadphase test: a body's children are tested one by one later.
+    // Broadphase test, before any narrow-phase work: a body passes when one of its solids
+    // could be hit (the hit child is checked again), so a ray cast against the floor is not
+    // tested against every robber capsule it passes.
     bool AcceptsObject(const btCollisionObject* o) const {
         if (o->getUserIndex() == kColliderObject)
             return Accepts(static_cast<const ColliderRec*>(o->getUserPointer())->collider);
-        if (o->getUserIndex() == kBodyObject)
-            return !static_cast<const BodyRec*>(o->getUserPointer())->solids.empty();
+        if (o->getUserIndex() == kBodyObject) {
+            for (const ColliderRec* s : static_cast<const BodyRec*>(o->getUserPointer())->solids)
+                if (Accepts(s->collider)) return true;
+            return false;
+        }
         return false;  // the query's own probe
     }
 };

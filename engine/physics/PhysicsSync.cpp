@@ -288,8 +288,9 @@ void WorldImpl::ApplyBodyFields(BodyRec& b, bool first) {
         body.setLinearVelocity(Bt(ToVec(body.getLinearVelocity()) * lf));
         body.setAngularVelocity(Bt(ToVec(body.getAngularVelocity()) * af));
     }
-    if (first || rb.gameObject().layer() != b.layer) {
+    if (first || rb.gameObject().layer() != b.layer || rb.contactGroup != b.contactGroup) {
         b.layer = rb.gameObject().layer();
+        b.contactGroup = rb.contactGroup;
         b.needsReadd = true;
         changed = true;
     }

@@ -100,6 +100,10 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
         const bool dynB = b.bodyObject && !b.body->kinematic;
         if (!dynA && !dynB) return false;
         if (IsFloorOf(a, b) || IsFloorOf(b, a)) return false;
+        // Bodies of one contact group are kept apart by their owner's own solver.
+        if (a.bodyObject && b.bodyObject && a.body->contactGroup != 0 &&
+            a.body->contactGroup == b.body->contactGroup)
+            return false;
     }
     return true;
 }
@@ -263,11 +267,18 @@ void PhysicsWorld::OnFixedStep(Scene&) {
 
 void PhysicsWorld::Step(float dt) {
     detail::WorldImpl& w = *impl_;
+    const double t0 = Time::ThreadCpuSeconds();
     w.Sync(true);
     w.ApplyVelocities(dt);
+    const double t1 = Time::ThreadCpuSeconds();
     w.world.stepSimulation(dt, 0);
+    const double t2 = Time::ThreadCpuSeconds();
     w.WriteBack();  // marks the moved bodies' boxes stale: queries refresh them first
     w.UpdateTriggers();
+    const double t3 = Time::ThreadCpuSeconds();
+    times_.wrapper += (t1 - t0) + (t3 - t2);
+    times_.bullet += t2 - t1;
+    ++times_.steps;
 }
 
 void PhysicsWorld::SyncTransforms() {

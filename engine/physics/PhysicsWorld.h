@@ -28,6 +28,13 @@ namespace detail {
 struct WorldImpl;
 }
 
+// Where the steps' processor time went, in seconds since the last reset (benchmarks read it).
+struct PhysicsStepTimes {
+    double bullet = 0.0;   // Bullet's own step: collision detection, solver, integration
+    double wrapper = 0.0;  // ours around it: syncing transforms and fields, write-back, triggers
+    int steps = 0;
+};
+
 class PhysicsWorld : public SceneSystem {
 public:
     explicit PhysicsWorld(Scene& scene);
@@ -58,6 +65,9 @@ public:
     // Broadphase pairs after the last step (tests: planar bodies do not pair with the floor).
     int pairCount() const;
 
+    const PhysicsStepTimes& stepTimes() const { return times_; }
+    void ResetStepTimes() { times_ = {}; }
+
     // Component hooks.
     void AddCollider(Collider& c);
     void RemoveCollider(Collider& c);
@@ -66,6 +76,7 @@ public:
 
 private:
     std::unique_ptr<detail::WorldImpl> impl_;
+    PhysicsStepTimes times_;
 };
 
 }  // namespace engine

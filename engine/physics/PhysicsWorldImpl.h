@@ -82,6 +82,7 @@ struct BodyRec {
     uint32_t constraints = 0;
     bool planar = false;
     int layer = 0;
+    int contactGroup = 0;
     float planeBottom = 0.f;   // planar: lowest point of its solid shapes (world y)
     float bottomOffset = 0.f;  // planar: planeBottom relative to the object's y
     bool awake = false;        // active when the last step began

@@ -191,6 +191,9 @@ LL_REGISTER_TYPE(Rigidbody, "Rigidbody") {
     t.Field("angularDrag", &Rigidbody::angularDrag, "angular damping, 1/s").Min(0);
     t.Field("constraints", &Rigidbody::constraints, "frozen world axes, by name");
     t.Field("planar", &Rigidbody::planar, "walks the floor plane only (cheap crowd bodies)");
+    t.Field("contactGroup", &Rigidbody::contactGroup,
+            "bodies of one non-zero group do not collide with each other (solved by the game)")
+        .Min(0);
     t.Field("maxLinearVelocity", &Rigidbody::maxLinearVelocity, "m/s, 0 = no limit").Min(0);
     t.Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity, "rad/s, 0 = no limit").Min(0);
 }

@@ -76,6 +76,10 @@ public:
     // no contact with the floor under it. Also implied by constraints that freeze position y
     // and rotation x and z on a body without gravity. Much cheaper than a full 3D body.
     bool planar = false;
+    // Two solid bodies of the same non-zero group get no contact from the physics world: the
+    // game keeps them apart itself (the crowd does, for robbers). Walls, doors, other bodies
+    // and every trigger still meet them as usual.
+    int contactGroup = 0;
     float maxLinearVelocity = 0.f;   // metres per second after each step; 0 = no limit
     float maxAngularVelocity = 7.f;  // radians per second after each step; 0 = no limit
 

@@ -1,4 +1,5 @@
 #include "engine/platform/Analytics.h"
+#include "engine/core/ProcessState.h"
 
 #include <chrono>
 #include <cstdio>
@@ -111,4 +112,5 @@ void Analytics::ClearSent() {
     SentEventList().clear();
 }
 
+LL_PROCESS_STORE(Analytics, [] { Analytics::ClearSent(); });
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/platform/Haptics.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 bool Haptics::enabled = true;
@@ -21,4 +22,8 @@ void Haptics::Pulse(HapticPulse p) {
 const std::vector<HapticPulse>& Haptics::Recorded() { return List(); }
 void Haptics::ClearRecorded() { List().clear(); }
 void Haptics::SetDevice(std::function<void(HapticPulse)> device) { Device() = std::move(device); }
+LL_PROCESS_STORE(Haptics, [] {
+    Haptics::ClearRecorded();
+    Haptics::enabled = true;
+});
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/platform/Platform.h"
+#include "engine/core/ProcessState.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,4 +34,9 @@ bool Platform::SetDataDir(const std::string& dir) {
     return true;
 }
 
+// The data directory stays: it is where the session keeps its files, not state of its own.
+LL_PROCESS_STORE(Platform, [] {
+    Platform::ResetRequests();
+    Platform::targetFrameRate = -1;
+});
 }  // namespace engine

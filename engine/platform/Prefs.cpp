@@ -1,4 +1,5 @@
 #include "engine/platform/Prefs.h"
+#include "engine/core/ProcessState.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +25,14 @@ std::map<std::string, int>& Prefs::Values() {
 
 std::string Prefs::FilePath() {
     return Platform::DataDir() + "/settings.json";
+}
+
+void Prefs::Forget() {
+    loaded_ = true;  // so that Values() does not read the file first
+    Values().clear();
+    loaded_ = false;
+    crashNextSave_ = false;
+    setAside_.clear();
 }
 
 namespace {
@@ -186,4 +195,6 @@ void Prefs::DeleteAll() {
     Save();
 }
 
+// Forgets what was read; the file in the data directory is read again on the next Load.
+LL_PROCESS_STORE(Prefs, [] { Prefs::Forget(); });
 }  // namespace engine

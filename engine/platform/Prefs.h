@@ -37,6 +37,8 @@ public:
     // Settings are a few dozen keys; anything much larger is damage.
     static constexpr size_t kMaxFileBytes = 1u << 20;
     static std::string FilePath();
+    // Drops the values read or set, unsaved ones too (a new session; tests).
+    static void Forget();
     // Where the last Load moved a corrupt file aside; empty when it read cleanly (or found no
     // file). Lets a caller that must not lose its value try to recover it from there.
     static const std::string& SetAsidePath() { return setAside_; }

@@ -6,14 +6,7 @@
 namespace engine {
 
 Material& LineRenderer::DefaultMaterial() {
-    static const std::unique_ptr<Material> m = [] {
-        auto d = std::make_unique<Material>();
-        d->SetName("Line (default)");
-        d->shader = "Line";
-        d->renderQueue = 3000;
-        return d;
-    }();
-    return *m;
+    return engine::DefaultMaterial("Line (default)", "Line", 3000);
 }
 
 void LineRenderer::SetPositionCount(int count) {

@@ -2,12 +2,28 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
+
+Material& DefaultMaterial(const std::string& name, const std::string& shader, int renderQueue,
+                          void (*setup)(Material&)) {
+    static std::map<std::string, std::unique_ptr<Material>, std::less<>> made;
+    std::unique_ptr<Material>& m = made[name];
+    if (!m) {
+        m = std::make_unique<Material>();
+        m->SetName(name);
+        m->shader = shader;
+        m->renderQueue = renderQueue;
+        if (setup) setup(*m);
+    }
+    return *m;
+}
 
 Color Material::GetColor(const std::string& p) const {
     if (p == "_Color") return color;

@@ -12,6 +12,14 @@ namespace engine {
 
 class Texture;
 
+class Material;
+
+// The shared default material of a built-in renderer, made on first use under `name` and
+// kept for the run: `shader` at `renderQueue`, with whatever `setup` adds. Renderers that look
+// alike ask for the same name and share one material (and so one draw batch).
+Material& DefaultMaterial(const std::string& name, const std::string& shader, int renderQueue,
+                          void (*setup)(Material&) = nullptr);
+
 class Material : public DataAsset {
 public:
     std::string shader = "Lit";  // Lit, Unlit, Outline, Line, Sprite, Particle, Fog, UI ...

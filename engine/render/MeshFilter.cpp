@@ -41,7 +41,10 @@ bool MeshFilter::SetPrimitive(const std::string& name) {
 LL_REGISTER_TYPE(MeshFilter, "MeshFilter") {
     t.Base<Component>();
     t.Field("mesh", &MeshFilter::meshRef,
-            "procedural mesh: Box, Cube, Plane, Quad, FlatQuad, Cylinder, Disc, Capsule, Sphere, Cone");
+            "procedural mesh: Box, Cube, Plane, Quad, FlatQuad, Cylinder, Disc, Capsule, Sphere, Cone, "
+            "CapsuleLow, SphereLow");
+    t.Field("lowDetailMesh", &MeshFilter::lowDetailRef,
+            "the same shape with fewer triangles, drawn far away or when the renderer asks (optional)");
 }
 
 }  // namespace engine

@@ -26,8 +26,10 @@ struct FieldCodec<MeshRef> {
 class MeshFilter : public Component {
 public:
     MeshRef meshRef;
+    MeshRef lowDetailRef;  // optional: drawn instead when the renderer asks for low detail
 
     Mesh* mesh() const { return meshRef.mesh.get(); }
+    Mesh* lowDetailMesh() const { return lowDetailRef.mesh.get(); }
     const std::shared_ptr<Mesh>& sharedMesh() const { return meshRef.mesh; }
     // A mesh of the game's own (marked dynamic when it will be rewritten every frame).
     void SetMesh(std::shared_ptr<Mesh> m);

@@ -1,7 +1,8 @@
 // The procedural meshes designers name in templates ("mesh": "Capsule"). Sizes follow the
 // common engine convention: Box 1 unit, Sphere 1 across, Capsule and Cylinder 2 tall and 1
 // across, Plane 10 x 10 units facing +y, Quad 1 x 1 facing -z, FlatQuad 1 x 1 facing +y,
-// Disc 1 across and 0.1 thick (coins), Cone 1 tall.
+// Disc 1 across and 0.1 thick (coins), Cone 1 tall. CapsuleLow and SphereLow are the same
+// shapes with far fewer triangles (crowds seen from afar).
 #include <map>
 #include "engine/render/Mesh.h"
 
@@ -11,6 +12,7 @@ namespace {
 constexpr int kSegments = 24;
 
 struct Builder {
+    int segments = kSegments;  // around the axis, for surfaces of revolution and caps
     std::vector<Vec3> p, n;
     std::vector<Vec2> uv;
     std::vector<uint32_t> idx;
@@ -58,17 +60,17 @@ struct Builder {
         const uint32_t first = static_cast<uint32_t>(p.size());
         for (size_t i = 0; i < rings.size(); ++i) {
             const Ring& q = rings[i];
-            for (int j = 0; j <= kSegments; ++j) {
-                const float a = 2.f * math::kPi * static_cast<float>(j) / kSegments;
+            for (int j = 0; j <= segments; ++j) {
+                const float a = 2.f * math::kPi * static_cast<float>(j) / static_cast<float>(segments);
                 const float s = std::sin(a), c = std::cos(a);
                 Add({q.r * s, q.y, q.r * c}, math::Normalized(Vec3{q.nr * s, q.ny, q.nr * c}),
-                    {static_cast<float>(j) / kSegments,
+                    {static_cast<float>(j) / static_cast<float>(segments),
                      static_cast<float>(i) / static_cast<float>(rings.size() - 1)});
             }
         }
-        const uint32_t row = kSegments + 1;
+        const uint32_t row = static_cast<uint32_t>(segments) + 1;
         for (uint32_t i = 0; i + 1 < rings.size(); ++i)
-            for (uint32_t j = 0; j < static_cast<uint32_t>(kSegments); ++j) {
+            for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j) {
                 const uint32_t a = first + i * row + j;
                 Quad(a, a + 1, a + row + 1, a + row);
             }
@@ -76,12 +78,12 @@ struct Builder {
     void Cap(float y, float r, float ny) {
         const uint32_t centre = Add({0, y, 0}, {0, ny, 0}, {0.5f, 0.5f});
         const uint32_t first = static_cast<uint32_t>(p.size());
-        for (int j = 0; j <= kSegments; ++j) {
-            const float a = 2.f * math::kPi * static_cast<float>(j) / kSegments;
+        for (int j = 0; j <= segments; ++j) {
+            const float a = 2.f * math::kPi * static_cast<float>(j) / static_cast<float>(segments);
             Add({r * std::sin(a), y, r * std::cos(a)}, {0, ny, 0},
                 {0.5f + 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a)});
         }
-        for (uint32_t j = 0; j < static_cast<uint32_t>(kSegments); ++j) Tri(centre, first + j, first + j + 1);
+        for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j) Tri(centre, first + j, first + j + 1);
     }
 };
 
@@ -127,6 +129,18 @@ std::shared_ptr<Mesh> Build(std::string_view name) {
         std::vector<Builder::Ring> rings;
         Hemisphere(rings, 0.5f, 0.f, -90.f, 90.f, 16);
         b.Revolve(rings);
+    } else if (name == "CapsuleLow") {
+        // The capsule for crowds seen small: about a seventh of the triangles.
+        b.segments = 10;
+        std::vector<Builder::Ring> rings;
+        Hemisphere(rings, 0.5f, -0.5f, -90.f, 0.f, 3);
+        Hemisphere(rings, 0.5f, 0.5f, 0.f, 90.f, 3);
+        b.Revolve(rings);
+    } else if (name == "SphereLow") {
+        b.segments = 10;
+        std::vector<Builder::Ring> rings;
+        Hemisphere(rings, 0.5f, 0.f, -90.f, 90.f, 6);
+        b.Revolve(rings);
     } else if (name == "Cone") {
         // Base radius 0.5 at y = -0.5, apex at y = 0.5.
         const Vec2 slope = math::Normalized(Vec2{1.f, 0.5f});
@@ -141,8 +155,9 @@ std::shared_ptr<Mesh> Build(std::string_view name) {
 }  // namespace
 
 const std::vector<std::string>& Mesh::PrimitiveNames() {
-    static const std::vector<std::string> names{"Box",      "Cube", "Plane",   "Quad",   "FlatQuad",
-                                                "Cylinder", "Disc", "Capsule", "Sphere", "Cone"};
+    static const std::vector<std::string> names{"Box",      "Cube",     "Plane",      "Quad",
+                                                "FlatQuad", "Cylinder", "Disc",       "Capsule",
+                                                "Sphere",   "Cone",     "CapsuleLow", "SphereLow"};
     return names;
 }
 

@@ -18,6 +18,11 @@ void MeshRenderer::Collect(const CameraView& view, DrawList& out) {
     const float scale =
         std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
     if (!view.SphereVisible(centre, glm::length(b.extents) * scale * 1.1f + 0.1f)) return;
+    if (Mesh* low = f->lowDetailMesh(); low && low->vertexCount() > 0) {
+        const bool far = lowDetailDistance > 0.f && glm::dot(centre - view.position, centre - view.position) >
+                                                        lowDetailDistance * lowDetailDistance;
+        if (lowDetail || far) mesh = low;
+    }
     const int subs = mesh->subMeshCount();
     for (int i = 0; i < materialCount(); ++i) {
         const Material* m = drawnMaterial(i);
@@ -28,6 +33,10 @@ void MeshRenderer::Collect(const CameraView& view, DrawList& out) {
 
 LL_REGISTER_TYPE(MeshRenderer, "MeshRenderer") {
     t.Base<BaseRenderer>();
+    t.Field("lowDetailDistance", &MeshRenderer::lowDetailDistance,
+            "beyond this distance from the camera the low-detail mesh is drawn; 0 = never")
+        .Min(0);
+    t.State("lowDetail", &MeshRenderer::lowDetail, "draws the low-detail mesh");
 }
 
 }  // namespace engine

@@ -11,6 +11,12 @@ class MeshFilter;
 
 class MeshRenderer : public BaseRenderer {
 public:
+    // The filter's low-detail mesh is drawn instead beyond this distance from the camera
+    // (world units; 0 = never by distance) and whenever `lowDetail` is set (run time: a large
+    // crowd asks its robbers for it).
+    float lowDetailDistance = 0.f;
+    bool lowDetail = false;
+
     void Collect(const CameraView& view, DrawList& out) override;
 
 private:

@@ -10,15 +10,8 @@
 namespace engine {
 
 Material& ParticleSystem::DefaultMaterial() {
-    static const std::unique_ptr<Material> m = [] {
-        auto d = std::make_unique<Material>();
-        d->SetName("Particle (default)");
-        d->shader = "Particle";
-        d->mainTexture = "SoftCircle";
-        d->renderQueue = 3000;
-        return d;
-    }();
-    return *m;
+    return engine::DefaultMaterial("Particle (default)", "Particle", 3000,
+                                   [](Material& m) { m.mainTexture = "SoftCircle"; });
 }
 
 void ParticleSystem::Awake() {

@@ -1,4 +1,5 @@
 #include "engine/render/ShaderGlobals.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 namespace {
@@ -73,4 +74,5 @@ const std::map<std::string, std::vector<Vec4>>& ShaderGlobals::vectorArrays() {
     return S().arrays;
 }
 
+LL_PROCESS_STORE(ShaderGlobals, [] { ShaderGlobals::Clear(); });
 }  // namespace engine

@@ -6,16 +6,10 @@
 namespace engine {
 
 Material& ShadowBlob::DefaultMaterial() {
-    static const std::unique_ptr<Material> m = [] {
-        auto d = std::make_unique<Material>();
-        d->SetName("ShadowBlob (default)");
-        d->shader = "ShadowBlob";
-        d->color = Color{0.05f, 0.05f, 0.12f, 1.f};
-        // After the opaque scenery (so it lies on the floor) and before anything sorted.
-        d->renderQueue = 2450;
-        return d;
-    }();
-    return *m;
+    // After the opaque scenery (so it lies on the floor) and before anything sorted.
+    return engine::DefaultMaterial("ShadowBlob (default)", "ShadowBlob", 2450, [](Material& m) {
+        m.color = Color{0.05f, 0.05f, 0.12f, 1.f};
+    });
 }
 
 void ShadowBlob::Collect(const CameraView& view, DrawList& out) {

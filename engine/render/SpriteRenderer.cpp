@@ -7,14 +7,7 @@
 namespace engine {
 
 Material& SpriteRenderer::DefaultMaterial() {
-    static const std::unique_ptr<Material> m = [] {
-        auto d = std::make_unique<Material>();
-        d->SetName("Sprite (default)");
-        d->shader = "Sprite";
-        d->renderQueue = 3000;
-        return d;
-    }();
-    return *m;
+    return engine::DefaultMaterial("Sprite (default)", "Sprite", 3000);
 }
 
 void SpriteRenderer::Collect(const CameraView& view, DrawList& out) {

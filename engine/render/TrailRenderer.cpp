@@ -3,19 +3,13 @@
 #include <algorithm>
 #include "engine/core/Registry.h"
 #include "engine/core/Time.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
 
 Material& TrailRenderer::DefaultMaterial() {
-    static const std::unique_ptr<Material> m = [] {
-        auto d = std::make_unique<Material>();
-        d->SetName("Trail (default)");
-        d->shader = "Line";
-        d->renderQueue = 3000;
-        return d;
-    }();
-    return *m;
+    return LineRenderer::DefaultMaterial();
 }
 
 void TrailRenderer::LateUpdate() {

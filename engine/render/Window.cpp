@@ -1,6 +1,6 @@
 #include "engine/render/Window.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
@@ -170,6 +170,15 @@ void Window::HandleEvent(const SDL_Event& e) {
 
 void Window::Swap() {
     SDL_GL_SwapWindow(window_);
+}
+
+void Window::ClearBackBuffer() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW_, drawableH_);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 bool Window::SetVsync(bool on) { return SetSwapInterval(on ? 1 : 0); }

@@ -58,6 +58,8 @@ public:
     // Reads the drawable size again and republishes it (after a resize).
     void RefreshSize();
     void Swap();
+    // The back buffer bound and cleared to black (colour and depth) at the drawable size.
+    void ClearBackBuffer();
     // Turns vsync on or off; false when the driver refuses.
     bool SetVsync(bool on);
     // Swaps wait for `interval` display refreshes (2 on a 60 Hz display gives 30 frames a

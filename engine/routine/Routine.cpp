@@ -46,7 +46,9 @@ bool Routine::Awaiter::await_suspend(Handle parent) {
     return true;
 }
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine.valid()) return {};
@@ -65,6 +67,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
         return {};
     }
     const RoutineHandle h{e.id};
+    ++live_[e.owner];
     entries_.push_back(std::move(e));
     return h;
 }
@@ -82,10 +85,17 @@ void RoutineScheduler::Destroy(Entry& e) {
     e.handle = {};
 }
 
+void RoutineScheduler::MarkStopped(Entry& e) {
+    if (e.stopped) return;
+    e.stopped = true;
+    auto it = live_.find(e.owner);
+    if (it != live_.end() && --it->second == 0) live_.erase(it);
+}
+
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
     for (auto& e : entries_)
         if (e.id == handle.id && !e.stopped) {
-            e.stopped = true;
+            MarkStopped(e);
             if (!e.running) Destroy(e);
         }
 }
@@ -93,11 +103,18 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 void RoutineScheduler::StopAll(const Component& owner) {
     for (Entry* e : starting_)
         if (e->owner == &owner) e->stopped = true;
-    for (auto& e : entries_)
+    // Most components own no routine: destroying a scene stays linear in its components.
+    auto it = live_.find(&owner);
+    if (it == live_.end()) return;
+    size_t left = it->second;
+    for (auto& e : entries_) {
+        if (left == 0) break;
         if (e.owner == &owner && !e.stopped) {
-            e.stopped = true;
+            MarkStopped(e);
+            --left;
             if (!e.running) Destroy(e);
         }
+    }
 }
 
 bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
@@ -149,14 +166,14 @@ void RoutineScheduler::Tick() {
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].stopped) continue;
         if (!entries_[i].ownerLife->object) {
-            entries_[i].stopped = true;
+            MarkStopped(entries_[i]);
             Destroy(entries_[i]);
             continue;
         }
         const bool finished = Advance(i);
         Entry& e = entries_[i];  // the vector may have grown
         if (finished || e.stopped) {
-            e.stopped = true;
+            MarkStopped(e);
             Destroy(e);
         }
     }
@@ -175,6 +192,7 @@ void RoutineScheduler::Clear() {
         e.stopped = true;
         if (!e.running) Destroy(e);
     }
+    live_.clear();
     Compact();
 }
 

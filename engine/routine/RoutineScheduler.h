@@ -1,5 +1,6 @@
 #pragma once
 // Owns the running routines of a scene and resumes them once per frame, after Update.
+#include <unordered_map>
 #include <vector>
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
@@ -32,11 +33,14 @@ private:
     // Runs the innermost routine of entries_[i] until something waits; returns true when finished.
     bool Advance(size_t i);
     void Destroy(Entry& e);
+    void MarkStopped(Entry& e);
     void Compact();
 
     std::vector<Entry> entries_;
     // Entries running the synchronous part of Start, not yet in entries_ (innermost last).
     std::vector<Entry*> starting_;
+    // Listed entries not yet stopped, per owner (StopAll skips owners without any).
+    std::unordered_map<const Component*, size_t> live_;
     uint64_t nextId_ = 1;
     int depth_ = 0;
 };

@@ -107,8 +107,8 @@ T LoopValue(const T& a, const T& b, float p, int loop, LoopType type) {
 }
 }  // namespace
 
-Tween TweenManager::Float(const Object* target, std::function<float()> get, std::function<void(float)> set,
-                          float to, float duration) {
+Tween TweenManager::FloatTo(const Object* target, std::function<float()> get, std::function<void(float)> set,
+                            float to, float duration) {
     auto from = std::make_shared<float>(0.f);
     Tween t = Create(
         target, duration,
@@ -128,12 +128,12 @@ Tween TweenManager::Float(const Object* target, std::function<float()> get, std:
 
 Tween TweenManager::FloatFromTo(const Object* target, float from, float to, float duration,
                                 std::function<void(float)> set) {
-    return Float(
+    return FloatTo(
         target, [from] { return from; }, std::move(set), to, duration);
 }
 
-Tween TweenManager::Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set,
-                           Vec3 to, float duration) {
+Tween TweenManager::VectorTo(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set,
+                             Vec3 to, float duration) {
     auto from = std::make_shared<Vec3>(0.f);
     Tween t = Create(
         target, duration,
@@ -166,8 +166,8 @@ Tween TweenManager::ColorTo(const Object* target, std::function<Color()> get, st
     return t;
 }
 
-Tween TweenManager::Rotation(const Object* target, std::function<Quat()> get, std::function<void(Quat)> set,
-                             Quat to, float duration) {
+Tween TweenManager::RotationTo(const Object* target, std::function<Quat()> get, std::function<void(Quat)> set,
+                               Quat to, float duration) {
     auto from = std::make_shared<Quat>(1, 0, 0, 0);
     Tween t = Create(
         target, duration,
@@ -188,29 +188,29 @@ Tween TweenManager::Rotation(const Object* target, std::function<Quat()> get, st
 
 Tween TweenManager::DOMove(Transform& t, Vec3 to, float duration) {
     Transform* tr = &t;
-    return Vector(
+    return VectorTo(
         &t.gameObject(), [tr] { return tr->position(); }, [tr](Vec3 v) { tr->SetPosition(v); }, to, duration);
 }
 Tween TweenManager::DOLocalMove(Transform& t, Vec3 to, float duration) {
     Transform* tr = &t;
-    return Vector(
+    return VectorTo(
         &t.gameObject(), [tr] { return tr->localPosition(); }, [tr](Vec3 v) { tr->SetLocalPosition(v); }, to,
         duration);
 }
 Tween TweenManager::DOScale(Transform& t, Vec3 to, float duration) {
     Transform* tr = &t;
-    return Vector(
+    return VectorTo(
         &t.gameObject(), [tr] { return tr->localScale(); }, [tr](Vec3 v) { tr->SetLocalScale(v); }, to,
         duration);
 }
 Tween TweenManager::DORotate(Transform& t, Quat to, float duration) {
     Transform* tr = &t;
-    return Rotation(
+    return RotationTo(
         &t.gameObject(), [tr] { return tr->rotation(); }, [tr](Quat q) { tr->SetRotation(q); }, to, duration);
 }
 Tween TweenManager::DOLocalRotate(Transform& t, Quat to, float duration) {
     Transform* tr = &t;
-    return Rotation(
+    return RotationTo(
         &t.gameObject(), [tr] { return tr->localRotation(); }, [tr](Quat q) { tr->SetLocalRotation(q); }, to,
         duration);
 }

@@ -82,16 +82,18 @@ public:
     Tween Create(const Object* target, float duration, std::function<float()> begin,
                  std::function<void(float p, int loop)> apply);
 
-    Tween Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float to,
-                float duration);
+    // One naming scheme: <Kind>To tweens from the value read when the tween begins,
+    // <Kind>FromTo from a given value, DO<Property> a transform's property.
+    Tween FloatTo(const Object* target, std::function<float()> get, std::function<void(float)> set, float to,
+                  float duration);
     Tween FloatFromTo(const Object* target, float from, float to, float duration,
                       std::function<void(float)> set);
-    Tween Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to,
-                 float duration);
+    Tween VectorTo(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to,
+                   float duration);
     Tween ColorTo(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color to,
                   float duration);
-    Tween Rotation(const Object* target, std::function<Quat()> get, std::function<void(Quat)> set, Quat to,
-                   float duration);
+    Tween RotationTo(const Object* target, std::function<Quat()> get, std::function<void(Quat)> set, Quat to,
+                     float duration);
 
     Tween DOMove(Transform& t, Vec3 to, float duration);
     Tween DOLocalMove(Transform& t, Vec3 to, float duration);

@@ -6,7 +6,7 @@
 #include "engine/assets/Assets.h"
 #include "game/crowd/FlockCore.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelRoot.h"
 
 namespace game {
 namespace {
@@ -83,7 +83,7 @@ void CheckLevelsAgainstPools(engine::Assets& assets, std::vector<std::string>& p
     const std::vector<AuthoredPool> pools = AuthoredPools(assets);
     for (const LevelData* level : assets.All<LevelData>()) {
         const engine::GameObject* proto = level->SelectedTemplate().prototype;
-        const LevelSystem* system = proto ? proto->GetComponent<LevelSystem>() : nullptr;
+        const LevelRoot* system = proto ? proto->GetComponent<LevelRoot>() : nullptr;
         if (!system) continue;  // a missing template is reported by the loader
         const int points = static_cast<int>(system->spawnPoints.size());
         const std::string where = "@" + level->name() + ": ";

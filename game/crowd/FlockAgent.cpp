@@ -3,12 +3,14 @@
 #include "engine/audio/Audio.h"
 #include "game/databank/Sfx.h"
 #include <algorithm>
+#include <cmath>
 #include "engine/anim/Animator.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -36,6 +38,10 @@ void FlockAgent::Awake() {
     mainCam_ = engine::Camera::main();
     collider_ = GetComponent<engine::Collider>();
     rb_ = GetComponent<engine::Rigidbody>();
+    if (auto* capsule = dynamic_cast<engine::CapsuleCollider*>(collider_.get())) {
+        const Vec3 s = capsule->transform().lossyScale();
+        contactRadius = capsule->radius * std::max(std::fabs(s.x), std::fabs(s.z));
+    }
     alive = true;
     if (rb_) rb_->isKinematic = false;
     if (outlineContouringGO) outlineContouringGO->SetActive(false);
@@ -150,24 +156,25 @@ void FlockAgent::AimHead() {
 }
 
 void FlockAgent::PlaceReferencePoint() {
-    engine::Camera* cam = MainCamera();
-    if (!refPoint || !cam) return;
-    const Vec3 origin = cam->transform().position();
-    const Vec3 pos = transform().position();
-    const Vec3 dir = pos + kUp - origin;
-    if (engine::Physics::Raycast(origin, dir, hit, kRefRayLength, backgroundLayer)) {
-        refPoint->transform().SetPosition(hit.point);
-        return;
-    }
-    // No background under the robber: use where the sight line meets the robber's own floor,
-    // which is where the background would be.
+    const Vec3 p = ReferencePoint();
     hit = engine::RaycastHit{};
-    if (dir.y < -1e-6f) {
-        const float t = (pos.y - origin.y) / dir.y;
-        refPoint->transform().SetPosition(origin + dir * t);
-    } else {
-        refPoint->transform().SetPosition(pos);
-    }
+    hit.point = p;
+    hit.normal = kUp;
+    if (engine::Camera* cam = MainCamera()) hit.distance = math::Magnitude(p - cam->transform().position());
+    if (refPoint) refPoint->transform().SetPosition(p);
+}
+
+Vec3 FlockAgent::ReferencePoint() const {
+    const Vec3 pos = transform().position();
+    engine::Camera* cam = MainCamera();
+    if (!cam) return refPoint ? refPoint->transform().position() : pos;
+    // The sight line from the camera through a point one unit above the robber, met with the
+    // floor the robber walks on: every room's background is that plane, so no physics ray is
+    // needed (one per robber per frame was most of a crowded frame).
+    const Vec3 origin = cam->transform().position();
+    const Vec3 dir = pos + kUp - origin;
+    if (dir.y < -1e-6f) return origin + dir * ((pos.y - origin.y) / dir.y);
+    return pos;  // a camera below the robber's head sees no floor behind it
 }
 
 // ---- Selection ----
@@ -233,6 +240,7 @@ void FlockAgent::Death() {
     if (collider_) collider_->SetEnabled(false);
     SetAliveRenderers(false);
     if (crowdRuntimeReference) crowdRuntimeReference->RemoveAlive(this);
+    if (flockCore) flockCore->RobberLost();
 }
 
 void FlockAgent::Caught(engine::Component& guard) {
@@ -249,11 +257,12 @@ void FlockAgent::Caught(engine::Component& guard) {
     const Vec3 toGuard = guard.transform().position() - transform().position();
     if (engine::Scene* s = scene(); s && math::SqrMagnitude(toGuard) > 1e-12f) {
         engine::Transform* t = &transform();
-        s->tweens().Rotation(
+        s->tweens().RotationTo(
             this, [t] { return t->rotation(); }, [t](Quat q) { t->SetRotation(q); },
             math::LookRotation(toGuard, kUp), kCaughtTurnTime);
     }
     if (crowdRuntimeReference) crowdRuntimeReference->RemoveAlive(this);
+    if (flockCore) flockCore->RobberLost();
 
     if (cage_) {
         engine::Transform& c = cage_->transform();
@@ -346,9 +355,14 @@ void FlockAgent::InvokeOnDeath() {
     for (const auto& c : callbacks) c();
 }
 
-engine::Camera* FlockAgent::MainCamera() {
+engine::Camera* FlockAgent::MainCamera() const {
     if (!mainCam_ || !mainCam_->isActiveAndEnabled()) mainCam_ = engine::Camera::main();
     return mainCam_.get();
+}
+
+void FlockAgent::SetLowDetail(bool low) {
+    for (auto& r : aliveRenderers)
+        if (auto* m = dynamic_cast<engine::MeshRenderer*>(r.get())) m->lowDetail = low;
 }
 
 void FlockAgent::SetAliveRenderers(bool enabled) {
@@ -390,6 +404,7 @@ LL_REGISTER_TYPE(FlockAgent, "FlockAgent") {
     t.State("invicible", &FlockAgent::invicible);
     t.State("onOutLevelPoint", &FlockAgent::onOutLevelPoint);
     t.State("poolIndex", &FlockAgent::poolIndex);
+    t.State("contactRadius", &FlockAgent::contactRadius);
     t.State("outlinewidth", &FlockAgent::outlinewidth);
     t.Op("Selected", &FlockAgent::Selected);
     t.Op("Unselected", &FlockAgent::Unselected);

@@ -5,7 +5,7 @@
 // loot rides on it, and the level's ending makes it invincible and sends it out.
 //
 // Every frame a living robber also puts its reference point where the player sees it: where
-// the line from the camera through a point one unit above the robber meets the background.
+// the line from the camera through a point one unit above the robber meets the floor.
 // The selection lasso is tested against that point.
 #include <string>
 #include <vector>
@@ -51,7 +51,9 @@ public:
     engine::Color caughtColor{0.35f, 0.35f, 0.35f, 1.f};
     std::string caughtHash = "Caught";
     std::string winHash = "Win";
-    engine::LayerMask backgroundLayer = engine::LayerMask::Everything();  // what the reference ray hits
+    // The background under the play area; the reference point is found on the floor plane
+    // itself, which is where this background lies in every room.
+    engine::LayerMask backgroundLayer = engine::LayerMask::Everything();
 
     // Run time.
     bool selected = false;
@@ -63,7 +65,8 @@ public:
     // destroyed object are skipped.
     std::vector<Callback<>> onDeath;
     FlockCore* flockCore = nullptr;
-    int poolIndex = -1;  // place in the crowd's pool; -1 outside a pool
+    int poolIndex = -1;          // place in the crowd's pool; -1 outside a pool
+    float contactRadius = 0.3f;  // of the disc other robbers bump into (the capsule's, on creation)
     float outlinewidth = 0.f;
     engine::RaycastHit hit;
     engine::Quat targetRot{1.f, 0.f, 0.f, 0.f};
@@ -78,7 +81,6 @@ public:
     static constexpr float kHeadRate = 20.f;
     static constexpr float kHeadLookBelowSpeed = 0.1f;
     static constexpr float kHeadRestPitch = -10.f;  // degrees
-    static constexpr float kRefRayLength = 100.f;
     static constexpr float kOutlineWidth = 0.23f;
     static constexpr float kOutlinePulse = 0.5f;  // seconds from 0 to full width
     // The outline writes no depth: drawn just before the body it shows around it; drawn first
@@ -113,6 +115,14 @@ public:
     void AddOnDeath(const Callback<>& callback);
     void RemoveOnDeath(const Callback<>& callback);
 
+    // Where the player sees the robber on the floor, from the camera and the robber as they
+    // stand now (the reference point object holds the value of this frame's Update; the
+    // drawing control asks here so that a press reads the current point).
+    engine::Vec3 ReferencePoint() const;
+
+    // Every renderer of aliveRenderers that has a low-detail mesh draws it (large crowds).
+    void SetLowDetail(bool low);
+
     engine::Rigidbody* body() const;
     engine::Collider* agentCollider() const;
     engine::GameObject* cage() const { return cage_.get(); }
@@ -126,7 +136,7 @@ private:
     engine::Routine JoinGroupLater(float delay, int index);
     engine::Routine FadeOutCaught();
     engine::Routine Celebrate();
-    engine::Camera* MainCamera();
+    engine::Camera* MainCamera() const;
     void InvokeOnDeath();
     void PlayDeathFX();
     void SetAliveRenderers(bool enabled);
@@ -139,7 +149,7 @@ private:
 
     engine::Ref<engine::Rigidbody> rb_;
     engine::Ref<engine::Collider> collider_;
-    engine::Ref<engine::Camera> mainCam_;
+    mutable engine::Ref<engine::Camera> mainCam_;  // found again when it goes
     engine::Ref<engine::GameObject> cage_;
     engine::Ref<engine::ClipPlayer> cagePlayer_;
     engine::Vec3 cageRest_{0.f};  // the cage's local position as made

@@ -10,13 +10,14 @@
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/platform/Analytics.h"
 #include "game/crowd/CrowdChecks.h"
 #include "game/crowd/CrowdRuntimeReference.h"
 #include "game/crowd/FlockAgent.h"
 #include "game/crowd/WayToGroupBehaviour.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelRoot.h"
 #include "game/levels/LevelsBank.h"
 #include "game/ui/UITransition.h"
 
@@ -121,7 +122,7 @@ void FlockCore::SpawnRobbers() {
     const std::string where = "FlockCore on " + gameObject().path() + ": SpawnRobbers";
     if (!crowdReference) return;
     LevelData* level = levelsBank ? levelsBank->GetCurrentLevelData() : nullptr;
-    LevelSystem* instance = level ? level->levelInstance.get() : nullptr;
+    LevelRoot* instance = level ? level->levelInstance.get() : nullptr;
     if (!instance) {
         engine::Log::Error(where + ": no level is loaded (levelsBank's current level has no instance)");
         return;
@@ -204,34 +205,60 @@ void FlockCore::AddAgent() {
 
 // ---- The crowd loop ----
 
+void FlockCore::FixedUpdate() {
+    if (!crowdReference) return;
+    if (!profile) {
+        contacts_.Solve(crowdReference->agents, engine::Time::fixedDeltaTime);
+        return;
+    }
+    const double t0 = engine::Time::ThreadCpuSeconds();
+    contacts_.Solve(crowdReference->agents, engine::Time::fixedDeltaTime);
+    profile->contacts += engine::Time::ThreadCpuSeconds() - t0;
+}
+
 void FlockCore::Update() {
     if (insideLevel && crowdReference) CrowdStep();
 }
 
+void FlockCore::ChooseDetail() {
+    const bool low =
+        lowDetailCrowd > 0 && static_cast<int>(crowdReference->aliveAgents.size()) >= lowDetailCrowd;
+    if (low == lowDetail_) return;
+    lowDetail_ = low;
+    for (auto& a : crowdReference->agents)
+        if (a) a->SetLowDetail(low);
+}
+
 void FlockCore::CrowdStep() {
     auto& alive = crowdReference->aliveAgents;
-    // Snapshot of the pool and its neighbour grid.
-    BeginStep();
+    ChooseDetail();
     int walking = 0;  // robbers going at least half speed: they are heard
-    // A steering move for every living robber, in spawn order.
-    for (size_t i = 0; i < alive.size(); ++i) {
-        FlockAgent* agent = alive[i].get();
-        if (!agent) continue;
-        GetNearbyAgents(*agent, currentAgentContext);
-        const Vec3 move = behaviour
-                              ? behaviour->CalculateMove(*agent, currentAgentContext, *this) * driveFactor
-                              : Vec3{0.f};
-        const Vec3 limited = LimitMove(move);
-        if (math::SqrMagnitude(limited) > 0.25f * squareMaxSpeed) ++walking;
-        agent->Move(limited);
-        // Later robbers of this loop see this one's new heading, as a plain loop would.
-        WriteThrough(*agent);
+    if (profile) {
+        walking = ProfiledStep();
+    } else {
+        // Snapshot of the pool and its neighbour grid.
+        BeginStep();
+        // A steering move for every living robber, in spawn order.
+        for (size_t i = 0; i < alive.size(); ++i) {
+            FlockAgent* agent = alive[i].get();
+            if (!agent) continue;
+            GetNearbyAgents(*agent, currentAgentContext);
+            const Vec3 move = behaviour
+                                  ? behaviour->CalculateMove(*agent, currentAgentContext, *this) * driveFactor
+                                  : Vec3{0.f};
+            const Vec3 limited = LimitMove(move);
+            if (math::SqrMagnitude(limited) > 0.25f * squareMaxSpeed) ++walking;
+            agent->Move(limited);
+            // Later robbers of this loop see this one's new heading, as a plain loop would.
+            WriteThrough(*agent);
+        }
+        EndStep();
     }
-    EndStep();
     if (walking > 0) engine::Audio::Play(sfx::kFootstep, std::min(1.f, 0.35f + 0.03f * static_cast<float>(walking)));
     // The crowd is lost: fail the level once, behind the transition.
     if (alive.empty()) {
         insideLevel = false;
+        onCrowdLost.Invoke();
         engine::Ref<FlockCore> self(this);
         if (UITransition* transition = UITransition::Instance())
             transition->StartTransition([self] {
@@ -240,11 +267,47 @@ void FlockCore::CrowdStep() {
     }
 }
 
+// The same step as CrowdStep's loop, with its phases timed.
+int FlockCore::ProfiledStep() {
+    int walking = 0;
+    using engine::Time;
+    auto& alive = crowdReference->aliveAgents;
+    double t0 = Time::ThreadCpuSeconds();
+    BeginStep();
+    double t1 = Time::ThreadCpuSeconds();
+    profile->neighbours += t1 - t0;
+    for (size_t i = 0; i < alive.size(); ++i) {
+        FlockAgent* agent = alive[i].get();
+        if (!agent) continue;
+        t0 = Time::ThreadCpuSeconds();
+        GetNearbyAgents(*agent, currentAgentContext);
+        t1 = Time::ThreadCpuSeconds();
+        const Vec3 move =
+            LimitMove(behaviour ? behaviour->CalculateMove(*agent, currentAgentContext, *this) * driveFactor
+                                : Vec3{0.f});
+        const double t2 = Time::ThreadCpuSeconds();
+        if (math::SqrMagnitude(move) > 0.25f * squareMaxSpeed) ++walking;
+        agent->Move(move);
+        WriteThrough(*agent);
+        const double t3 = Time::ThreadCpuSeconds();
+        profile->neighbours += t1 - t0;
+        profile->behaviours += t2 - t1;
+        profile->moves += t3 - t2;
+    }
+    EndStep();
+    ++profile->steps;
+    return walking;
+}
+
 Vec3 FlockCore::LimitMove(const Vec3& move) const {
     // A broken behaviour must not poison the physics world.
     if (!std::isfinite(move.x) || !std::isfinite(move.y) || !std::isfinite(move.z)) return Vec3{0.f};
     if (math::SqrMagnitude(move) > squareMaxSpeed) return math::Normalized(move) * maxSpeed;
     return move;
+}
+
+void FlockCore::RobberLost() {
+    onRobberLost.Invoke();
 }
 
 void FlockCore::LevelFailed() {
@@ -377,7 +440,13 @@ LL_REGISTER_TYPE(FlockCore, "FlockCore") {
     t.Field("avoidanceRadiusMuliplier", &FlockCore::avoidanceRadiusMuliplier,
             "avoidance distance as a fraction of neighbourRadius")
         .Range(0, 10);
+    t.Field("lowDetailCrowd", &FlockCore::lowDetailCrowd,
+            "from this many robbers in play they draw their low-detail meshes; 0 = never")
+        .Min(0);
     t.Field("onAllRobbersDead", &FlockCore::onAllRobbersDead, "raised when the level is failed");
+    t.Field("onRobberLost", &FlockCore::onRobberLost, "raised when a robber dies or is caught");
+    t.Field("onCrowdLost", &FlockCore::onCrowdLost,
+            "raised once when the last robber is gone, before the failure's transition");
     t.State("squareMaxSpeed", &FlockCore::squareMaxSpeed);
     t.State("squareNeighbourRadius", &FlockCore::squareNeighbourRadius);
     t.State("squareAvoidanceRadius", &FlockCore::squareAvoidanceRadius);

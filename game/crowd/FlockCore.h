@@ -14,6 +14,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/Template.h"
+#include "game/crowd/CrowdContacts.h"
 #include "game/crowd/FlockBehaviour.h"
 #include "game/crowd/NeighbourGrid.h"
 
@@ -23,6 +24,17 @@ class CrowdRuntimeReference;
 class FlockAgent;
 class LevelsBank;
 class WayToGroupBehaviour;
+
+// Where a crowd step's time went, in processor seconds, summed over the steps since it was
+// cleared. Only measured while FlockCore::profile points at one (benchmarks): the clock reads
+// cost.
+struct CrowdStepTimes {
+    double neighbours = 0.0;  // snapshot, grid and the queries
+    double behaviours = 0.0;  // CalculateMove and the limit
+    double moves = 0.0;       // Move and the write-through
+    double contacts = 0.0;    // robber against robber, before the physics steps
+    int steps = 0;
+};
 
 class FlockCore : public engine::Component {
 public:
@@ -42,7 +54,12 @@ public:
     float maxSpeed = 5.f;                       // longest scaled move, 1..100
     float neighbourRadius = 1.5f;               // world units, 0..10
     float avoidanceRadiusMuliplier = 0.5f;      // avoidance distance / neighbourRadius, 0..10
+    // From this many robbers in play every robber draws its low-detail meshes (a crowd that
+    // large is seen small); 0 = never.
+    int lowDetailCrowd = 200;
     engine::SceneEvent onAllRobbersDead;        // raised when the level is failed
+    engine::SceneEvent onRobberLost;            // a robber died or was caught (the camera shakes)
+    engine::SceneEvent onCrowdLost;             // the last robber is gone, before the transition
 
     // Derived on creation (and by RecomputeSquares after a change of the settings).
     float squareMaxSpeed = 0.f;
@@ -53,6 +70,8 @@ public:
     bool insideLevel = false;  // the crowd loop runs only while true
     // Off: the crowd step scans the whole pool per robber (the reference the grid must match).
     bool useNeighbourGrid = true;
+    const CrowdContacts& contacts() const { return contacts_; }
+    CrowdStepTimes* profile = nullptr;  // when set, each crowd step adds its phases' times here
 
     float SquareAvoidanceRadius() const { return squareAvoidanceRadius; }
     void RecomputeSquares();
@@ -63,6 +82,8 @@ public:
     // Resets the pool and the groups and stops the crowd loop, before a level is spawned.
     void InitAll();
     void UnselectingAll();
+    // A robber of this crowd died or was caught (FlockAgent calls this).
+    void RobberLost();
     // Adds one robber to the pool at targetTransform, outside the level flow (authoring aid).
     void AddAgent();
 
@@ -86,10 +107,14 @@ public:
     static int RobbersNeeded(int robbersCount, int spawnPoints);
 
     void Awake() override;
+    // Robber against robber, before each physics step (see CrowdContacts.h).
+    void FixedUpdate() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
+    int ProfiledStep();  // the same step, its phases timed; returns the robbers walking
+    void ChooseDetail();
     void BuildPool();
     FlockAgent* CreateAgent(const engine::Vec3* position, const engine::Quat* rotation);
     void LevelFailed();
@@ -103,6 +128,8 @@ private:
     std::vector<engine::Vec3> poolForwards_;
     NeighbourGrid grid_;
     bool inStep_ = false;
+    CrowdContacts contacts_;
+    bool lowDetail_ = false;  // what the pool's robbers were last told
     // The plain query's own arrays (only the neighbours' entries are filled).
     std::vector<FlockAgent*> plainAgents_;
     std::vector<engine::Vec3> plainPositions_;

@@ -1,4 +1,5 @@
 #include "game/databank/EventProvider.h"
+#include "engine/core/ProcessState.h"
 
 namespace game {
 
@@ -24,4 +25,5 @@ void EventProvider::ResetAll() {
         reset();
 }
 
+LL_PROCESS_STORE(EventProvider, [] { EventProvider::ResetAll(); });
 }  // namespace game

@@ -61,7 +61,7 @@ void CollectableObject::Awake() {
     gameObject().SetActive(false);
 }
 
-void CollectableObject::Init(LevelSystem&) {
+void CollectableObject::Init(LevelRoot&) {
     gameObject().SetActive(true);
 }
 

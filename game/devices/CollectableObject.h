@@ -28,7 +28,7 @@ public:
     static constexpr float kDropShrinkTime = 0.5f;  // seconds
     static constexpr float kDropRegrowTime = 0.5f;
 
-    void Init(LevelSystem& levelSystem) override;
+    void Init(LevelRoot& level) override;
     void Awake() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnDestroy() override;

@@ -51,7 +51,7 @@ void ElectricSource::Awake() {
     }
 }
 
-void ElectricSource::Init(LevelSystem&) {
+void ElectricSource::Init(LevelRoot&) {
     gameObject().SetActive(true);
     LayCable();
 }
@@ -99,7 +99,7 @@ void ElectricSource::TweenArrows(const LineColors& colors, float speed) {
             });
     }
     currentArrowsSpeedTween.Kill();
-    currentArrowsSpeedTween = tweens.Float(
+    currentArrowsSpeedTween = tweens.FloatTo(
         this, [this] { return currentCurrentArrowsSpeed; },
         [this](float v) { currentCurrentArrowsSpeed = v; }, speed, kArrowsTweenTime);
 }

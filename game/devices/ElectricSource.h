@@ -51,7 +51,7 @@ public:
 
     static constexpr float kArrowsTweenTime = 0.5f;  // seconds of the colour and speed change
 
-    void Init(LevelSystem& levelSystem) override;
+    void Init(LevelRoot& level) override;
     void Awake() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;

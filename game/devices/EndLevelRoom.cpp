@@ -21,6 +21,7 @@ void EndLevelRoom::StartEndLevelWay(LevelManager& manager) {
     if (ending) return;  // the level is won once
     ending = true;
     levelManager = engine::Ref<LevelManager>(&manager);
+    onEndLevelWay.Invoke();
     StartCoroutine(EndingTheLevel());
 }
 
@@ -62,6 +63,8 @@ LL_REGISTER_TYPE(EndLevelRoom, "EndLevelRoom") {
     t.Field("coinRainFX", &EndLevelRoom::coinRainFX, "coins raining over the room");
     t.Field("onCoinRain", &EndLevelRoom::onCoinRain,
             "raised when the coins start raining, two seconds before the win (pays the room's reward)");
+    t.Field("onEndLevelWay", &EndLevelRoom::onEndLevelWay,
+            "raised when the crowd is led into the room (the room's camera view is shown)");
     t.State("wayPoints", &EndLevelRoom::wayPoints, "world positions of way's children, read on creation");
     t.State("levelManager", &EndLevelRoom::levelManager);
     t.State("ending", &EndLevelRoom::ending, "the ending has started");

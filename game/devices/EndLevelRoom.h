@@ -29,6 +29,7 @@ public:
     std::vector<engine::Vec3> wayPoints;     // world positions of way's children, read on creation
     engine::Ref<LevelManager> levelManager;  // given by StartEndLevelWay
     bool ending = false;                     // the ending has started (it runs once)
+    engine::SceneEvent onEndLevelWay;        // raised when the crowd is led in (the room's view)
 
     static constexpr float kGroupRadius = 1.f;
     static constexpr float kDanceDelay = 1.f;  // seconds from the group to the dance

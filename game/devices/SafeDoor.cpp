@@ -15,7 +15,7 @@ void SafeDoor::Awake() {
     gameObject().SetActive(false);
 }
 
-void SafeDoor::Init(LevelSystem&) {
+void SafeDoor::Init(LevelRoot&) {
     gameObject().SetActive(true);
 }
 

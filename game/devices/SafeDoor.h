@@ -28,7 +28,7 @@ public:
     engine::SceneEvent onOpened;         // wired to LevelSystem.SafeDoorOpened
     bool unlocking = false;              // the sequence has started (it runs once)
 
-    void Init(LevelSystem& levelSystem) override;
+    void Init(LevelRoot& level) override;
     void Awake() override;
 
     // Starts the unlock sequence after `delay` seconds; later calls do nothing.

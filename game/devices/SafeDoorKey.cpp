@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "game/devices/Contact.h"
+#include "game/devices/LevelSystem.h"
 #include "game/devices/SafeDoor.h"
 
 namespace game {
@@ -15,6 +16,10 @@ namespace math = engine::math;
 void SafeDoorKey::Awake() {
     CollectableObject::Awake();
     myCollider = engine::Ref<engine::Collider>(GetComponent<engine::Collider>());
+}
+
+float SafeDoorKey::InitDelay() const {
+    return LevelSystem::kKeyInitDelay;
 }
 
 void SafeDoorKey::OnTriggerEnter(engine::Collider& other) {

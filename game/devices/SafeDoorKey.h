@@ -25,6 +25,7 @@ public:
     static constexpr float kGlideRate = 2.f;     // progress per second: the glide takes 0.5 s
 
     void Awake() override;
+    float InitDelay() const override;
     void OnTriggerEnter(engine::Collider& other) override;
     // Destroys the key's scene object (for scene wiring).
     void Destroy();

@@ -59,8 +59,7 @@ void SetStrokeColors(TrailRenderer& stroke, const engine::Color& c) {
 
 // Where the player sees the robber on the floor, flattened.
 Vec3 GroundPointOf(const FlockAgent& agent) {
-    const engine::GameObject* ref = agent.refPoint.get();
-    return Flat(ref ? ref->transform().position() : agent.transform().position());
+    return Flat(agent.ReferencePoint());
 }
 
 // Robbers out of play (pooled for a later level, dead, caught, invincible on their way out)
@@ -120,6 +119,11 @@ void DrawingSystem::BuildStrokePools() {
 }
 
 void DrawingSystem::Clear() {
+    if (downed) {
+        // A stroke cut off by a new level still ends for whoever waits on it.
+        downed = false;
+        onStrokeEnded.Invoke();
+    }
     if (crowdReference) crowdReference->selectedAgents.clear();
     selectionPoints.clear();
     drivingPoints.clear();
@@ -138,6 +142,12 @@ void DrawingSystem::Clear() {
 // ---- The per-frame step ----
 
 void DrawingSystem::Update() {
+    const bool wasDown = downed;
+    Step();
+    if (downed != wasDown) (downed ? onStrokeStarted : onStrokeEnded).Invoke();
+}
+
+void DrawingSystem::Step() {
     if (PointerOverUI(scene())) return;
     if (static_cast<int32_t>(currentState) > static_cast<int32_t>(InteractionState::Driving) ||
         static_cast<int32_t>(currentState) < 0) {
@@ -323,13 +333,13 @@ void DrawingSystem::FadeOut(TrailRenderer& stroke) {
     if (!s) return;
     engine::TweenManager& tweens = s->tweens();
     engine::Ref<TrailRenderer> target(&stroke);
-    selectionTrailStartColorTween = tweens.Float(
+    selectionTrailStartColorTween = tweens.FloatTo(
         &stroke, [target] { return target ? target->startColor.a : 0.f; },
         [target](float a) {
             if (target) target->startColor.a = a;
         },
         0.f, kFadeSeconds);
-    selectionTrailEndColorTween = tweens.Float(
+    selectionTrailEndColorTween = tweens.FloatTo(
         &stroke, [target] { return target ? target->endColor.a : 0.f; },
         [target](float a) {
             if (target) target->endColor.a = a;
@@ -402,7 +412,8 @@ void DrawingSystem::FinishDrivingPath() {
     if (!drivingPoints.empty()) {
         SamplePoints(drivingPoints);
         if (groupingBehaviour && crowdReference) {
-            LL_ASSERT(NoRobberTwice(crowdReference->selectedAgents), "a robber listed twice in the selection");
+            LL_ASSERT(NoRobberTwice(crowdReference->selectedAgents),
+                      "a robber listed twice in the selection");
             groupingBehaviour->CreateNewGroup(drivingPoints.back(), kGroupRadius,
                                               crowdReference->selectedAgents, drivingPoints);
         } else
@@ -446,6 +457,9 @@ LL_REGISTER_TYPE(DrawingSystem, "DrawingSystem") {
     t.Field("drivingLayerID", &DrawingSystem::drivingLayerID, "the one layer a path may be drawn on")
         .Range(0, 31);
     t.State("currentState", &DrawingSystem::currentState);
+    t.Field("onStrokeStarted", &DrawingSystem::onStrokeStarted,
+            "raised when a press starts a stroke on the floor");
+    t.Field("onStrokeEnded", &DrawingSystem::onStrokeEnded, "raised when that stroke ends");
     t.State("downed", &DrawingSystem::downed);
     t.State("isDriving", &DrawingSystem::isDriving);
     t.State("selectionPoints", &DrawingSystem::selectionPoints);

@@ -14,6 +14,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ray.h"
+#include "engine/core/SceneEvent.h"
 #include "engine/core/Template.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/TweenManager.h"
@@ -48,6 +49,10 @@ public:
     engine::LayerMask drivingLayer =
         engine::LayerMask::Nothing();  // what path rays may hit (floor and walls)
     int drivingLayerID = 0;            // the one layer a path may be drawn on (0..31)
+    // Raised when a press starts a stroke on the floor (lasso or path) and when that stroke
+    // ends; the follow camera holds still in between.
+    engine::SceneEvent onStrokeStarted;
+    engine::SceneEvent onStrokeEnded;
 
     // ---- Run-time state ----
     std::vector<engine::Vec3> selectionPoints;  // the lasso polygon, floor points with y = 0
@@ -95,6 +100,7 @@ public:
     void SamplePoints(std::vector<engine::Vec3>& points);
 
 private:
+    void Step();
     void BuildStrokePools();
     void ChooseAction();
     // Casts the pointer ray against `mask` into `hit`; true on a hit.

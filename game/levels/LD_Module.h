@@ -5,11 +5,13 @@
 
 namespace game {
 
-class LevelSystem;
+class LevelRoot;
 
 class LD_Module : public engine::Component {
 public:
-    virtual void Init(LevelSystem& levelSystem) = 0;
+    virtual void Init(LevelRoot& level) = 0;
+    // Seconds of game time from the level's Init to this device's (the key waits a moment).
+    virtual float InitDelay() const { return 0.f; }
 };
 
 }  // namespace game

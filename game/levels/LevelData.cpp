@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include "engine/core/Registry.h"
-#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelRoot.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 
 namespace game {
 
-class LevelSystem;
+class LevelRoot;
 
 class LevelData : public engine::DataAsset {
 public:
@@ -16,7 +16,7 @@ public:
     TutorialStep tutorialStep = TutorialStep::None;
     engine::TemplateRef levelPrefab;         // root: LevelSystem; used when tutorial is false
     engine::TemplateRef levelTutoPrefab;     // root: LevelSystemTuto; used when tutorial is true
-    engine::Ref<LevelSystem> levelInstance;  // the copy made by the last load of this level
+    engine::Ref<LevelRoot> levelInstance;  // the copy made by the last load of this level
     int robbersCount = 10;                   // robbers spawned, >= 0
     int reward = -1;                         // money paid for winning it, >= 0; -1: DefaultReward
 

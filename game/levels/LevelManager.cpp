@@ -10,7 +10,7 @@
 #include "engine/platform/Analytics.h"
 #include "engine/render/Material.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelRoot.h"
 #include "game/levels/LevelsBank.h"
 
 namespace game {
@@ -66,14 +66,14 @@ void LevelManager::LoadLevel() {
         return;
     }
     engine::GameObject* copy = scene()->Instantiate(*tmpl.prototype, &gameObject());
-    auto* level = copy->GetComponent<LevelSystem>();
+    auto* level = copy->GetComponent<LevelRoot>();
     if (!level) {
         engine::Log::Error("the root of level template \"" + tmpl.name +
                            "\" has no LevelSystem; nothing was loaded");
         engine::Destroy(copy);
         return;
     }
-    lastLevelData->levelInstance = engine::Ref<LevelSystem>(level);
+    lastLevelData->levelInstance = engine::Ref<LevelRoot>(level);
     level->Init(*this);
 }
 

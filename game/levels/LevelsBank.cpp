@@ -6,8 +6,7 @@
 #include "engine/core/Registry.h"
 #include "engine/platform/Prefs.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
-#include "game/levels/LevelSystemTuto.h"
+#include "game/levels/LevelRoot.h"
 
 namespace game {
 
@@ -126,10 +125,9 @@ void ValidateCatalogues(engine::Assets& assets, std::vector<std::string>& proble
             if (t.name.empty()) problems.push_back(where + "no template set; the level cannot be loaded");
             continue;
         }
-        if (!t.prototype->GetComponent<LevelSystem>())
+        // (A tutorial's root is checked by the tutorial, which owns LevelSystemTuto.)
+        if (!t.prototype->GetComponent<LevelRoot>())
             problems.push_back(where + "the root of template \"" + t.name + "\" has no LevelSystem");
-        else if (data->tutorial && !t.prototype->GetComponent<LevelSystemTuto>())
-            problems.push_back(where + "the root of template \"" + t.name + "\" is not a LevelSystemTuto");
     }
 }
 

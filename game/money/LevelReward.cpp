@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelRoot.h"
 #include "game/levels/LevelsBank.h"
 #include "game/money/BankData.h"
 #include "game/money/MoneyFeedBack.h"

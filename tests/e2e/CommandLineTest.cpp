@@ -1,6 +1,7 @@
 // The real binary given input it cannot use: each case fails at once with exit code 1 and a
 // message naming what is wrong, never a crash, a hang, a read without end or a silent success.
 #include <gtest/gtest.h>
+#include "EngineTest.h"
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,7 @@ struct Result {
     std::string out, err;
 };
 
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public EngineTest {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("lootloop-cli-" + std::to_string(::getpid()) + "-" +

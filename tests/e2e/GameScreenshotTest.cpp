@@ -12,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include "EngineTest.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsContext.h"
@@ -44,7 +45,7 @@ bool IsDark(const unsigned char* p) {
     return p[0] + p[1] + p[2] < 120;
 }
 
-class GameScreenshotTest : public ::testing::Test {
+class GameScreenshotTest : public EngineTest {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("lootloop-game-e2e-" + std::to_string(::getpid()) + "-" +
@@ -58,13 +59,74 @@ protected:
 
     // Runs the real game with its real assets; returns the exit code.
     int Run(const std::string& args, const std::string& shot) {
+        // Every run dumps the scene of the pictured frame (the camera's pose is read from it);
+        // a test that asks for a dump of its own names the file.
+        const size_t own = args.find("--dump ");
+        if (own == std::string::npos) {
+            dumpPath = dir / "dump.json";
+        } else {
+            const size_t from = own + 7;
+            dumpPath = args.substr(from, args.find(' ', from) - from);
+        }
         const std::string cmd = "env " + env + " ASAN_OPTIONS=detect_leaks=0 " + LL_LOOTLOOP +
                                 " --data-dir " + (dir / "data").string() + " --width " +
                                 std::to_string(kWidth) + " --height " + std::to_string(kHeight) +
-                                " --screenshot " + (dir / shot).string() + " " + args + " >" +
-                                (dir / "out.txt").string() + " 2>&1";
+                                " --screenshot " + (dir / shot).string() +
+                                (own == std::string::npos ? " --dump " + dumpPath.string() : std::string()) +
+                                " " + args + " >" + (dir / "out.txt").string() + " 2>&1";
         const int status = std::system(cmd.c_str());
+        ReadCamera();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The scene as it stood at the pictured frame (--dump at exit).
+    nlohmann::json Dump() const {
+        std::ifstream in(dumpPath);
+        if (!in) return nlohmann::json();
+        const auto dump = nlohmann::json::parse(in, nullptr, false);
+        return dump.is_discarded() ? nlohmann::json() : dump;
+    }
+    static Vec3 ToVec3(const nlohmann::json& a) {
+        return Vec3{a[0].get<float>(), a[1].get<float>(), a[2].get<float>()};
+    }
+    // The dumped object at `path`; null json when missing.
+    nlohmann::json Object(const std::string& path) const {
+        const auto dump = Dump();
+        if (dump.is_object())
+            for (const auto& o : dump["objects"])
+                if (o["path"] == path) return o;
+        return nlohmann::json();
+    }
+    nlohmann::json ComponentOf(const std::string& path, const std::string& type) const {
+        const auto o = Object(path);
+        if (o.is_object() && o.contains("components"))
+            for (const auto& c : o["components"])
+                if (c["type"] == type) return c;
+        return nlohmann::json();
+    }
+    // Where the robbers in play stood (alive, not yet handed over to the ending).
+    std::vector<Vec3> RobbersInPlay() const {
+        std::vector<Vec3> out;
+        const auto dump = Dump();
+        if (!dump.is_object()) return out;
+        for (const auto& o : dump["objects"])
+            if (o.contains("components") && o["active"] == true)
+                for (const auto& c : o["components"])
+                    if (c["type"] == "FlockAgent" && c["alive"] == true && c["invicible"] == false)
+                        out.push_back(ToVec3(o["position"]));
+        return out;
+    }
+    // The camera moves with the crowd: read its pose at the pictured frame from the dump.
+    void ReadCamera() {
+        const auto dump = Dump();
+        if (!dump.is_object()) return;
+        for (const auto& o : dump["objects"])
+            if (o.value("tag", "") == "MainCamera")
+                for (const auto& c : o.value("components", nlohmann::json::array()))
+                    if (c["type"] == "Camera") {
+                        camPosition = ToVec3(o["position"]);
+                        camEuler = ToVec3(o["rotation"]);
+                        camFov = c["fieldOfView"];
+                    }
     }
     Image Load(const std::string& shot) {
         Image img;
@@ -86,10 +148,10 @@ protected:
         GraphicsContext::Set(false, false, kWidth, kHeight, 1.f);
         Scene scene;
         GameObject& g = scene.CreateGameObject("Main Camera");
-        g.transform().SetPosition({0, 22, -20});
-        g.transform().SetEulerAngles({55, 0, 0});
+        g.transform().SetPosition(camPosition);
+        g.transform().SetEulerAngles(camEuler);
         auto* cam = g.AddComponent<Camera>();
-        cam->fieldOfView = 50.f;
+        cam->fieldOfView = camFov;
         return cam->WorldToScreenPoint(world);
     }
     // Pixels matching `pred` in the square of half-size r around a world point.
@@ -103,6 +165,10 @@ protected:
     }
 
     fs::path dir;
+    fs::path dumpPath;
+    Vec3 camPosition{0, 22, -20};
+    Vec3 camEuler{55, 0, 0};
+    float camFov = 50.f;
     std::string env = "-u SDL_VIDEODRIVER";
     const std::string replay = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/l_path.jsonl";
 };
@@ -269,6 +335,104 @@ TEST_F(GameScreenshotTest, TheWinShowsTheRewardPopupOverTheVaultDoor) {
 
 namespace e2e {
 namespace {
+
+// The follow camera in the window. Each picture is checked against the dump of the same frame:
+// the camera's pose, the robbers' places, the rig's distance and the mixer's weights.
+class CameraScreenshotTest : public GameScreenshotTest {
+protected:
+    // Robbers whose place in the picture shows their orange body.
+    int RobbersSeen(const Image& img, const std::vector<Vec3>& robbers) {
+        int seen = 0;
+        for (const Vec3& r : robbers)
+            seen += CountNear(img, r + Vec3{0, 0.6f, 0}, 6, IsRobberOrange) > 4 ? 1 : 0;
+        return seen;
+    }
+    // How far the camera stands back from the rig (the follower's zoom distance).
+    float CameraDistance() const {
+        return glm::distance(camPosition, ToVec3(Object("CameraRig/Shake/Views")["position"]));
+    }
+    bool OnScreen(const Vec3& world) {
+        const Vec3 s = Screen(world);
+        return s.z > 0 && s.x >= 0 && s.y >= 0 && s.x < kWidth && s.y < kHeight;
+    }
+};
+
+TEST_F(CameraScreenshotTest, TheLevelStartsWithTheCameraMovingInOverTheCrowd) {
+    ASSERT_EQ(Run("--level 0 --at-frame 30", "start.png"), 0) << Log();
+    const Image img = Load("start.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    // Still on its way in from the overview: higher than it plays and not following yet.
+    EXPECT_GT(camPosition.y, 28.f);
+    EXPECT_EQ(ComponentOf("CameraRig", "CameraFollower")["follow"], false);
+    const auto robbers = RobbersInPlay();
+    ASSERT_EQ(robbers.size(), 10u);
+    EXPECT_GE(RobbersSeen(img, robbers), 8) << "the crowd does not show at the start";
+
+    ASSERT_EQ(Run("--level 0 --at-frame 150", "started.png"), 0) << Log();
+    EXPECT_LT(camPosition.y, 24.f) << "the start move did not bring the camera in";
+    EXPECT_EQ(ComponentOf("CameraRig", "CameraFollower")["follow"], true);
+    EXPECT_LT(CameraDistance(), 27.f);
+}
+
+TEST_F(CameraScreenshotTest, ASpreadCrowdBacksTheCameraOffAndStaysInView) {
+    // Heist 01: a few robbers hold the slab on the west while the rest fetch the key.
+    const std::string script = std::string(LL_SOURCE_DIR) + "/assets/solutions/heist_01.json";
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 900", "spread.png"), 0) << Log();
+    const Image img = Load("spread.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    const auto robbers = RobbersInPlay();
+    ASSERT_GE(robbers.size(), 8u);
+    float lo = robbers[0].x, hi = robbers[0].x;
+    for (const Vec3& r : robbers) {
+        lo = std::min(lo, r.x);
+        hi = std::max(hi, r.x);
+        EXPECT_TRUE(OnScreen(r)) << "a robber in play is off screen at " << math::ToString(r);
+    }
+    EXPECT_GT(hi - lo, 4.f) << "the crowd is not spread";
+    EXPECT_GT(CameraDistance(), 27.f) << "the camera did not back off";
+    EXPECT_GE(RobbersSeen(img, robbers), static_cast<int>(robbers.size()) * 8 / 10);
+}
+
+TEST_F(CameraScreenshotTest, TheEndingFramesTheDanceClearOfTheRoomLabel) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/assets/solutions/heist_01.json";
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1570", "dance.png"), 0) << Log();
+    const Image img = Load("dance.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    EXPECT_EQ(ComponentOf("CameraRig/Shake/Views", "CameraMixer")["weights"],
+              nlohmann::json::parse("[0.0, 1.0]"));
+    // The dancers: every living robber, in the vault (z 7 to 13 in this level).
+    const auto dump = Dump();
+    int dancers = 0, shown = 0;
+    for (const auto& o : dump["objects"])
+        if (o.contains("components") && o["active"] == true)
+            for (const auto& c : o["components"])
+                if (c["type"] == "FlockAgent" && c["alive"] == true) {
+                    ++dancers;
+                    const Vec3 p = ToVec3(o["position"]);
+                    const Vec3 s = Screen(p + Vec3{0, 1.2f, 0});  // the head
+                    EXPECT_TRUE(OnScreen(p)) << math::ToString(p);
+                    EXPECT_LT(s.y, kHeight - 110)
+                        << "a dancer is behind the room label at " << math::ToString(p);
+                    shown += CountNear(img, p + Vec3{0, 0.6f, 0}, 8, IsRobberOrange) > 4 ? 1 : 0;
+                }
+    EXPECT_GE(dancers, 8);
+    EXPECT_GE(shown, dancers * 7 / 10) << "the dance does not show";
+}
+
+TEST_F(CameraScreenshotTest, ACaughtRobberShakesTheCamera) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/road_caught_solve.json";
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 813", "shake.png"), 0) << Log();
+    const Image img = Load("shake.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    // The shake's own transform stands off its rest under the rig in this frame.
+    const Vec3 offset =
+        ToVec3(Object("CameraRig/Shake")["position"]) - ToVec3(Object("CameraRig")["position"]);
+    EXPECT_GT(glm::length(offset), 0.02f) << "no shake in the frame of the catch";
+    EXPECT_LT(glm::length(offset), 1.5f);
+    const auto robbers = RobbersInPlay();
+    ASSERT_FALSE(robbers.empty());
+    EXPECT_GE(RobbersSeen(img, robbers), static_cast<int>(robbers.size()) * 7 / 10);
+}
 
 // In a room, the pause button opens the pause panel (the game stands still), its SETTINGS
 // opens the settings over it, and the sound toggle switches off: grey knob, stored 0.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include "EngineTest.h"
 
 namespace e2e {
 namespace {
@@ -44,7 +45,7 @@ std::string DumpedText(const nlohmann::json& dump, const std::string& path) {
     return "<no " + path + ">";
 }
 
-class SolutionScriptsTest : public ::testing::TestWithParam<std::string> {};
+class SolutionScriptsTest : public EngineTestWithParam<std::string> {};
 
 TEST_P(SolutionScriptsTest, WinsItsLevel) {
     const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");
@@ -80,7 +81,7 @@ TEST_P(SolutionScriptsTest, WinsItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
-                         ::testing::Values("tutorial", "heist_01", "heist_02", "level_01"));
+                         ::testing::Values("tutorial", "heist_01", "heist_02", "level_01", "long_hall_01"));
 
 }  // namespace
 }  // namespace e2e

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "EngineTest.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsContext.h"
@@ -40,7 +41,7 @@ std::ostream& operator<<(std::ostream& o, const Rgb& c) {
     return o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-class WindowRunTest : public ::testing::Test {
+class WindowRunTest : public EngineTest {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("lootloop-e2e-" + std::to_string(::getpid()) + "-" +

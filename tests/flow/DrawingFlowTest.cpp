@@ -139,12 +139,13 @@ TEST_F(DrawingFlow, APressNearASelectedRobberDrawsThePathTheyWalkAsAGroup) {
     SelectCluster(*cluster);
     ASSERT_EQ(Selected().size(), 3u);
 
-    // Press 1.2 units from the first selected robber (within reach of 1.5), drag 6 units on.
+    // Press 1.2 units from the first selected robber (within reach of 1.5), drag 4 units on:
+    // short of the closed door that stands 6 to 7 units ahead of the spawned crowd.
     const Vec2 dir = TowardsMiddle(cluster->center);
     const Vec2 press = Ground(*cluster->members[0]) + dir * 1.2f;
-    const Vec2 end = press + dir * 6.f;
+    const Vec2 end = press + dir * 4.f;
     const size_t groupsBefore = groups().crowdGroups.size();
-    Play({{{"drag", {Point(press), Point(press + dir * 3.f), Point(end)}}}});
+    Play({{{"drag", {Point(press), Point(press + dir * 2.f), Point(end)}}}});
     ASSERT_EQ(groups().crowdGroups.size(), groupsBefore + 1);
     const int g = static_cast<int>(groupsBefore);
     const game::CrowdGroup& group = groups().crowdGroups.back();

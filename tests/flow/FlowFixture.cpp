@@ -19,19 +19,13 @@ using engine::Input;
 
 void FlowTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dataDir_ = fs::temp_directory_path() / ("lootloop_flow_" + std::to_string(::getpid()) + "_" +
-                                            std::string(info->test_suite_name()) + "_" + info->name());
+    dataDir_ = TempRoot() / ("lootloop_flow_" + std::string(info->test_suite_name()) + "_" + info->name());
     fs::remove_all(dataDir_);
-    Input::Reset();
-    engine::Haptics::ClearRecorded();
-    engine::Analytics::ClearSent();
 }
 
 void FlowTest::TearDown() {
     if (session_) session_->Shutdown();
     session_.reset();
-    Input::SetScriptedOnly(false);
-    Input::Reset();
     fs::remove_all(dataDir_);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <vector>
+#include "EngineTest.h"
 #include "app/GameSession.h"
 #include "app/Solve.h"
 #include "engine/core/Math.h"
@@ -18,7 +19,7 @@ class WayToGroupBehaviour;
 
 namespace flow {
 
-class FlowTest : public ::testing::Test {
+class FlowTest : public EngineTest {
 protected:
     void SetUp() override;
     void TearDown() override;

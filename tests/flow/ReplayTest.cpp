@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include "EngineTest.h"
 #include "app/Replay.h"
+#include "app/SessionDriver.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
 
@@ -15,23 +17,17 @@ using app::Replay;
 using engine::Input;
 using engine::Vec2;
 
-class ReplayTest : public ::testing::Test {
+class ReplayTest : public EngineTest {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("lootloop_replay_" + std::to_string(::getpid()) + "_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = TempRoot() / ("lootloop_replay_" +
+                             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "assets" / "scenes");
         fs::create_directories(dir_ / "assets" / "data");
         std::ofstream(dir_ / "assets" / "scenes" / "empty.json") << R"({"objects": [{"name": "Nothing"}]})";
-        Input::Reset();
     }
-    void TearDown() override {
-        Input::SetScriptedOnly(false);
-        Input::Reset();
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     void Write(const std::string& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
     app::GameOptions Options() const {
@@ -269,7 +265,11 @@ TEST_F(ReplayTest, HeadlessPlaybackThatGoesDifferentlyExitsWithOne) {
         r.frames.push_back(Frame({10, 10}, engine::TouchPhase::Ended, 0.016f));
         std::string error;
         ASSERT_TRUE(r.Save(Path("run.replay"), error)) << error;
-        EXPECT_EQ(app::RunReplayHeadless(Options(), Path("run.replay")), differs ? 1 : 0) << differs;
+        app::SessionPlan plan;
+        plan.options = Options();
+        plan.source = app::LoadReplaySource(Path("run.replay"), error);
+        ASSERT_TRUE(plan.source) << error;
+        EXPECT_EQ(app::SessionDriver(std::move(plan)).RunHeadless(), differs ? 1 : 0) << differs;
         Input::Reset();
     }
 }

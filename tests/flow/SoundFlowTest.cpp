@@ -15,14 +15,6 @@ using engine::Audio;
 
 class SoundFlow : public FlowTest {
 protected:
-    void SetUp() override {
-        FlowTest::SetUp();
-        Audio::Reset();
-    }
-    void TearDown() override {
-        FlowTest::TearDown();
-        Audio::Reset();
-    }
     static int Played(const char* name) {
         return static_cast<int>(std::count(Audio::Recorded().begin(), Audio::Recorded().end(), name));
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "EngineTest.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -10,10 +11,9 @@ namespace {
 
 constexpr float kDt = 1.f / 64.f;
 
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public EngineTest {
 protected:
     void SetUp() override {
-        Time::Reset();
         character = &scene.CreateGameObject("Robber");
         body = &scene.CreateGameObject("Body", character);
         body->transform().SetLocalPosition({0, 1, 0});

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "EngineTest.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/ClipPlayer.h"
 #include "engine/assets/Assets.h"
@@ -58,10 +59,9 @@ ClipEvent Event(float time, const std::string& target, const std::string& call, 
     return ClipEvent{time, target, call, std::move(arg)};
 }
 
-class ClipPlayerTest : public ::testing::Test {
+class ClipPlayerTest : public EngineTest {
 protected:
     void SetUp() override {
-        Time::Reset();
         root = &scene.CreateGameObject("Root");
         child = &scene.CreateGameObject("Child", root);
         probe = child->AddComponent<ClipProbe>();

@@ -5,19 +5,18 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
 namespace assettest {
 
-class AssetsTest : public ::testing::Test {
-  protected:
+class AssetsTest : public EngineTest {
+protected:
     void SetUp() override {
-        engine::Time::Reset();
-        root = std::filesystem::temp_directory_path() /
-               ("lootloop-assets-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = TempRoot() / ("lootloop-assets-" + std::to_string(::getpid()) + "-" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         assets().SetRoot(root.string());
@@ -25,7 +24,6 @@ class AssetsTest : public ::testing::Test {
     }
     void TearDown() override {
         scene.reset();
-        assets().Reset();
         std::filesystem::remove_all(root);
     }
     static engine::Assets& assets() { return engine::Assets::Get(); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/Sound.h"
@@ -50,14 +51,7 @@ std::shared_ptr<const engine::SampleBuffer> Constant(float level, size_t n) {
     return std::make_shared<const engine::SampleBuffer>(n, level);
 }
 
-class AudioTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Audio::Reset();
-        engine::Time::Reset();
-    }
-    void TearDown() override { Audio::Reset(); }
-};
+class AudioTest : public EngineTest {};
 
 TEST(SynthTest, TheEnvelopeRisesHoldsAndReleases) {
     SynthParams p;

@@ -1,6 +1,7 @@
 // Reading outside JSON: bounded files that are really files, bounded nesting, every parser
 // failure as one message naming where, and values in messages cut short.
 #include <gtest/gtest.h>
+#include "EngineTest.h"
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
@@ -64,7 +65,7 @@ TEST(JsonInputTest, ShortDumpIsBoundedInLengthAndDepth) {
     EXPECT_EQ(engine::ShortDump(json::parse(R"([1, "a", {"k": true}])")), R"([1, "a", {"k": true}])");
 }
 
-class TextFileTest : public ::testing::Test {
+class TextFileTest : public EngineTest {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("lootloop-text-" + std::to_string(::getpid()));

@@ -35,7 +35,6 @@ std::vector<std::string> Matching(const std::string& part) {
 }
 
 void SceneTest::SetUp() {
-    Time::Reset();
     Time::fixedDeltaTime = 1.f;  // no fixed steps unless a test asks for them
     Log().clear();
     Hooks().clear();
@@ -47,7 +46,6 @@ void SceneTest::TearDown() {
     Hooks().clear();
     scene.reset();
     Log().clear();
-    Time::Reset();
 }
 
 GameObject& SceneTest::Make(const std::string& label, GameObject* parent) {
@@ -61,8 +59,7 @@ GameObject& SceneTest::Make(const std::string& label, GameObject* parent) {
 
 std::unique_ptr<GameObject> SceneTest::Proto(const std::string& name, std::vector<std::string> labels) {
     auto go = std::make_unique<GameObject>(name);
-    for (auto& l : labels)
-        go->AddComponent<Recorder>()->label = l;
+    for (auto& l : labels) go->AddComponent<Recorder>()->label = l;
     return go;
 }
 
@@ -78,8 +75,7 @@ void SceneTest::Frame(float dt) {
 }
 
 void SceneTest::Frames(int n, float dt) {
-    for (int i = 0; i < n; ++i)
-        Frame(dt);
+    for (int i = 0; i < n; ++i) Frame(dt);
 }
 
 LL_REGISTER_TYPE(Recorder, "Recorder") {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneEvent.h"
@@ -31,7 +32,7 @@ std::vector<std::string> Matching(const std::string& part);
 
 // Logs every callback as "label.Event".
 class Recorder : public Component {
-  public:
+public:
     std::string label = "?";
 
     void Awake() override { Note("Awake"); }
@@ -57,7 +58,7 @@ class Recorder : public Component {
 
 // A component holding references of every kind, to check how copies remap them.
 class Linker : public Component {
-  public:
+public:
     Ref<GameObject> target;
     Ref<Recorder> peer;
     Ref<GameObject> self;
@@ -67,7 +68,7 @@ class Linker : public Component {
 
 // Logs each stage of the frame it takes part in.
 class RecordingSystem : public SceneSystem {
-  public:
+public:
     explicit RecordingSystem(Scene&) {}
     void OnInput(Scene&) override { Record("sys.Input"); }
     void OnFixedStep(Scene&) override { Record("sys.FixedStep"); }
@@ -79,8 +80,8 @@ class RecordingSystem : public SceneSystem {
     }
 };
 
-class SceneTest : public ::testing::Test {
-  protected:
+class SceneTest : public EngineTest {
+protected:
     void SetUp() override;
     void TearDown() override;
 

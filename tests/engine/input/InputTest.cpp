@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include "EngineTest.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -21,14 +22,12 @@ PointerRead ReadPointer() {
             Input::mousePosition(), Input::touchCount()};
 }
 
-class InputTest : public ::testing::Test {
+class InputTest : public EngineTest {
 protected:
     void SetUp() override {
-        Input::Reset();
         Input::SetScreenSize(720, 1280, 1.f);
         scene.GetSystem<InputSystem>();
     }
-    void TearDown() override { Input::Reset(); }
     void Frame() { scene.Step(1.f / 60.f); }
 
     static SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {

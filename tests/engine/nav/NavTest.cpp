@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include "EngineTest.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -19,12 +20,9 @@ using namespace engine;
 
 constexpr int kGround = 8, kWalls = 9, kTriggers = 12;
 
-class NavTest : public ::testing::Test {
+class NavTest : public EngineTest {
 protected:
-    void SetUp() override {
-        Time::Reset();
-        scene = std::make_unique<Scene>();
-    }
+    void SetUp() override { scene = std::make_unique<Scene>(); }
 
     GameObject& Block(GameObject& parent, const std::string& name, const Vec3& center, const Vec3& size,
                       int layer) {

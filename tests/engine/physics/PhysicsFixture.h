@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider.h"
@@ -29,13 +30,10 @@ public:
     }
 };
 
-class PhysicsFixture : public ::testing::Test {
+class PhysicsFixture : public EngineTest {
 protected:
     void SetUp() override {
-        Time::Reset();
         Physics::gravity = Vec3{0.f, -9.81f, 0.f};
-        Physics::queriesHitTriggers = true;
-        Physics::ResetLayerCollisions();
         scene = std::make_unique<Scene>();
     }
     void TearDown() override { scene.reset(); }

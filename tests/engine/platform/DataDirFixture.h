@@ -7,17 +7,17 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
 namespace platformtest {
 
-class DataDirTest : public ::testing::Test {
-  protected:
+class DataDirTest : public EngineTest {
+protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("lootloop-data-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = TempRoot() / ("lootloop-data-" + std::to_string(::getpid()) + "-" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         ASSERT_TRUE(engine::Platform::SetDataDir(dir.string()));
         engine::Log::StartRecording();
@@ -41,8 +41,7 @@ class DataDirTest : public ::testing::Test {
     }
     static int Logged(const std::string& level) {
         int n = 0;
-        for (auto& l : engine::Log::Recorded())
-            n += l.rfind(level + ": ", 0) == 0;
+        for (auto& l : engine::Log::Recorded()) n += l.rfind(level + ": ", 0) == 0;
         return n;
     }
 

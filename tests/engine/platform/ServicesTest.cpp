@@ -1,5 +1,6 @@
 // Analytics lines in the data directory, haptic pulses only while enabled, the data directory.
 #include <nlohmann/json.hpp>
+#include "EngineTest.h"
 #include "DataDirFixture.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Haptics.h"
@@ -12,10 +13,7 @@ using namespace engine;
 
 class AnalyticsTest : public DataDirTest {
 protected:
-    void SetUp() override {
-        DataDirTest::SetUp();
-        Analytics::ClearSent();
-    }
+    void SetUp() override { DataDirTest::SetUp(); }
 };
 
 std::vector<nlohmann::json> Lines(const std::string& text) {
@@ -98,15 +96,11 @@ TEST_F(AnalyticsTest, UnwritableFileIsReportedNotFatal) {
     EXPECT_EQ(Analytics::Sent().size(), 1u);
 }
 
-class HapticsTest : public ::testing::Test {
+class HapticsTest : public EngineTest {
 protected:
-    void SetUp() override {
-        Haptics::ClearRecorded();
-        Haptics::enabled = true;
-    }
+    void SetUp() override { Haptics::enabled = true; }
     void TearDown() override {
         Haptics::SetDevice(nullptr);
-        Haptics::ClearRecorded();
         Haptics::enabled = true;
     }
 };

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -18,10 +19,9 @@ namespace rendertest {
 
 using namespace engine;
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public EngineTest {
 protected:
     void SetUp() override {
-        Time::Reset();
         Random::InitState(7);
         // The screen a headless run assumes: the canvas's portrait reference size.
         GraphicsContext::Set(false, false, 1080, 1920, 1.f);

@@ -1,6 +1,7 @@
 // The pool of temporary render targets (headless: sizes only), and the window's opening size.
 #include <gtest/gtest.h>
 
+#include "EngineTest.h"
 #include "engine/core/Log.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
@@ -11,7 +12,7 @@ namespace {
 
 using namespace engine;
 
-class PoolTest : public ::testing::Test {
+class PoolTest : public EngineTest {
 protected:
     void SetUp() override {
         RenderTexture::ClearPool();

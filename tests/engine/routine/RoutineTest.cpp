@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -62,14 +63,14 @@ Routine WaitRealtimeThenMark(float seconds, int64_t* resumedAt) {
     *resumedAt = Time::frameCount;
 }
 
-class RoutineTest : public ::testing::Test {
+class RoutineTest : public EngineTest {
 protected:
     void SetUp() override { Fresh(); }
     // A new scene, clock and log: for the test, and again for each case of a test that loops
     // over cases (gtest's SetUp and TearDown stay its own).
     void Fresh() {
         scene.reset();
-        Time::Reset();
+        StartOver();
         Time::fixedDeltaTime = 1.f;
         g_log.clear();
         scene = std::make_unique<Scene>();
@@ -77,7 +78,6 @@ protected:
     void TearDown() override {
         scene.reset();
         g_log.clear();
-        Time::Reset();
     }
     Runner& Make(const std::string& name) {
         GameObject& go = scene->CreateGameObject(name);

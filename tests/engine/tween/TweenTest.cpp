@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Component.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -35,20 +36,16 @@ public:
     }
 };
 
-class TweenTest : public ::testing::Test {
+class TweenTest : public EngineTest {
 protected:
     void SetUp() override {
-        Time::Reset();
         Time::fixedDeltaTime = 1.f;
         g_log.clear();
         scene = std::make_unique<Scene>();
         target = &scene->CreateGameObject("Target");
         probe = target->AddComponent<Probe>();
     }
-    void TearDown() override {
-        scene.reset();
-        Time::Reset();
-    }
+    void TearDown() override { scene.reset(); }
     TweenManager& tweens() { return scene->tweens(); }
     // A linear 0 -> 1 float tween on `target` writing into `value`.
     Tween Linear(float duration = kFour) {

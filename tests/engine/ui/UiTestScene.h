@@ -1,6 +1,7 @@
 #pragma once
 // A headless scene with a portrait screen and helpers to build UI in code.
 #include <gtest/gtest.h>
+#include "EngineTest.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -14,23 +15,18 @@ namespace uitest {
 
 using namespace engine;
 
-class UiTestScene : public ::testing::Test {
+class UiTestScene : public EngineTest {
 protected:
     // 540 x 960: half the reference resolution, so one canvas unit is half a pixel.
     static constexpr int kWidth = 540, kHeight = 960;
 
     void SetUp() override {
-        Time::Reset();
-        Input::Reset();
         GraphicsContext::Set(false, false, kWidth, kHeight, 1.f);
         Input::SetScreenSize(kWidth, kHeight);
         canvasObject = &scene.CreateGameObject("Canvas");
         canvas = canvasObject->AddComponent<Canvas>();
     }
-    void TearDown() override {
-        Input::Reset();
-        GraphicsContext::Set(false, false, 1080, 1920, 1.f);
-    }
+    void TearDown() override { GraphicsContext::Set(false, false, 1080, 1920, 1.f); }
 
     // An element centred on its anchors: position and size in canvas units.
     GameObject& Element(const std::string& name, Vec2 anchoredPosition, Vec2 size,

@@ -1,6 +1,7 @@
 // The steering behaviours on hand-made neighbourhoods.
 #include <gtest/gtest.h>
 
+#include "EngineTest.h"
 #include "engine/core/Time.h"
 #include "game/crowd/AlignmentBehaviour.h"
 #include "game/crowd/AvoidanceBehaviour.h"
@@ -49,7 +50,7 @@ public:
     int inits = 0;
 };
 
-class BehavioursTest : public ::testing::Test {
+class BehavioursTest : public EngineTest {
 protected:
     void SetUp() override {
         core.neighbourRadius = 2.f;

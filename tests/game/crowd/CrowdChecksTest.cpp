@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 
 namespace {
@@ -22,12 +23,12 @@ bool Reported(const std::vector<std::string>& problems, const std::string& text)
                        [&](const std::string& p) { return p.find(text) != std::string::npos; });
 }
 
-class CrowdChecksTest : public ::testing::Test {
+class CrowdChecksTest : public EngineTest {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() / ("lootloop_crowd_checks_" + std::to_string(::getpid()));
+        root = TempRoot() / "lootloop_crowd_checks";
         fs::remove_all(root);
-        Write(root / "levels/three_points.json", R"({"name": "Three", "components": [{"type": "LevelSystem",
+        Write(root / "levels/three_points.json", R"({"name": "Three", "components": [{"type": "LevelRoot",
             "spawnPoints": [{"point": "A"}, {"point": "B"}, {"point": "C"}]}],
             "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]})");
         Write(root / "data/Big.json",
@@ -45,10 +46,7 @@ protected:
             {"name": "Third", "template": "crowd"}]})");
         engine::Assets::Get().SetRoot(root.string());
     }
-    void TearDown() override {
-        engine::Assets::Get().Reset();
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::remove_all(root); }
     fs::path root;
 };
 

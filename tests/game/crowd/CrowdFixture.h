@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -24,7 +25,7 @@
 #include "game/crowd/FlockCore.h"
 #include "game/crowd/WayToGroupBehaviour.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
+#include "game/levels/LevelRoot.h"
 #include "game/levels/LevelsBank.h"
 
 namespace crowdtest {
@@ -34,19 +35,16 @@ using engine::Vec3;
 // Frame time exact in binary, so timing thresholds are exact.
 constexpr float kFrame = 1.f / 64.f;
 
-class CrowdFixture : public ::testing::Test {
+class CrowdFixture : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Time::Reset();
         engine::Random::InitState(1);
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("lootloop_crowd_" + std::to_string(::getpid()) + "_" +
-                          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        engine::Platform::SetDataDir(dir.string());
+        dataDir = TempRoot() / ("lootloop_crowd_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dataDir);
+        engine::Platform::SetDataDir(dataDir.string());
         engine::Prefs::Load();
         engine::Prefs::DeleteAll();
-        engine::Analytics::ClearSent();
         engine::Log::SetQuiet(true);
         engine::Log::StartRecording();
         engine::Log::ClearRecorded();
@@ -79,7 +77,8 @@ protected:
 
     void TearDown() override {
         scene.reset();
-        engine::Assets::Get().Reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
     }
 
     // A crowd manager with the authored assets; fields may be adjusted by `tweak` before it wakes.
@@ -103,9 +102,9 @@ protected:
     }
 
     // The current level: its spawn points at `points`, `robbers` robbers.
-    game::LevelSystem* MakeLevel(const std::vector<Vec3>& points, int robbers) {
+    game::LevelRoot* MakeLevel(const std::vector<Vec3>& points, int robbers) {
         engine::GameObject& root = scene->CreateGameObject("Level");
-        auto* system = root.AddComponent<game::LevelSystem>();
+        auto* system = root.AddComponent<game::LevelRoot>();
         for (size_t i = 0; i < points.size(); ++i) {
             engine::GameObject& p = scene->CreateGameObject("Spawn" + std::to_string(i), &root);
             p.transform().SetPosition(points[i]);
@@ -130,6 +129,7 @@ protected:
     }
 
     std::unique_ptr<engine::Scene> scene;
+    std::filesystem::path dataDir;
     game::CrowdRuntimeReference* crowd = nullptr;
     game::WayToGroupBehaviour* groups = nullptr;
     game::CompositeBehaviour* behaviour = nullptr;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include "EngineTest.h"
 #include "game/crowd/NeighbourGrid.h"
 
 namespace {
@@ -49,7 +50,7 @@ struct CrowdShape {
     float offset = 0.f;  // the crowd's centre on x and z
 };
 
-class NeighbourGridRandom : public ::testing::TestWithParam<CrowdShape> {};
+class NeighbourGridRandom : public EngineTestWithParam<CrowdShape> {};
 
 TEST_P(NeighbourGridRandom, MatchesThePlainScan) {
     const CrowdShape& shape = GetParam();

@@ -1,6 +1,7 @@
 // Group steering: the disc, the pull band, the waypoint choice and the disc's growth.
 #include <gtest/gtest.h>
 
+#include "EngineTest.h"
 #include "game/crowd/FlockAgent.h"
 #include "game/crowd/FlockCore.h"
 #include "game/crowd/WayToGroupBehaviour.h"
@@ -18,7 +19,7 @@ void ExpectVec(const Vec3& got, const Vec3& want, float tol = 1e-5f) {
     EXPECT_NEAR(got.z, want.z, tol);
 }
 
-class WayToGroupTest : public ::testing::Test {
+class WayToGroupTest : public EngineTest {
 protected:
     void SetUp() override { agent.poolIndex = 3; }
     // The group's steering for the robber at p.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <memory>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
@@ -51,15 +52,13 @@ struct Counter {
     void OnOther(const int& v) { seen.push_back(-v); }
 };
 
-class DataBankTest : public ::testing::Test {
+class DataBankTest : public EngineTest {
 protected:
     void SetUp() override {
-        EventProvider::ResetAll();
         engine::Log::StartRecording();
         provider.SetName("TestProvider");
         provider.OnEnable();
     }
-    void TearDown() override { EventProvider::ResetAll(); }
 
     std::unique_ptr<IntData> MakeInt(const std::string& name, int initial, bool enable = true) {
         auto a = std::make_unique<IntData>();
@@ -332,10 +331,7 @@ protected:
         DataBankTest::SetUp();
         engine::Assets::Get().SetRoot("/nonexistent-lootloop-assets");
     }
-    void TearDown() override {
-        engine::Assets::Get().Reset();
-        DataBankTest::TearDown();
-    }
+    void TearDown() override { DataBankTest::TearDown(); }
 };
 
 TEST_F(AuthoredTest, AssetsAndListenersLoadFromJson) {

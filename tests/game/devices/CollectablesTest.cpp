@@ -8,7 +8,7 @@
 #include "game/devices/CollectableObject.h"
 #include "game/devices/SafeDoor.h"
 #include "game/devices/SafeDoorKey.h"
-#include "game/levels/LevelSystem.h"
+#include "game/devices/LevelSystem.h"
 
 namespace {
 

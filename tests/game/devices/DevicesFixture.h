@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "EngineTest.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -55,22 +56,17 @@ private:
     void Record(const std::string& name) { calls.push_back({name, engine::Time::time}); }
 };
 
-class DevicesTest : public ::testing::Test {
+class DevicesTest : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Time::Reset();
         engine::Random::InitState(3);
         engine::Log::SetQuiet(true);
         engine::Log::StartRecording();
         engine::Log::ClearRecorded();
-        engine::Haptics::ClearRecorded();
         scene = std::make_unique<engine::Scene>();
         probe = scene->CreateGameObject("Probe").AddComponent<Probe>();
     }
-    void TearDown() override {
-        scene.reset();
-        engine::Time::Reset();
-    }
+    void TearDown() override { scene.reset(); }
 
     // A robber standing at `position`: planar body, capsule, carry point 1.9 up.
     game::FlockAgent& Robber(const Vec3& position) {

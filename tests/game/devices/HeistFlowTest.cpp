@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "EngineTest.h"
 #include "DevicesFixture.h"
 #include "app/GameSession.h"
 #include "app/Solve.h"
@@ -24,22 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 using engine::json;
 
-class HeistFlowTest : public ::testing::Test {
+class HeistFlowTest : public EngineTest {
 protected:
     void SetUp() override {
-        dataDir = fs::temp_directory_path() /
-                  ("lootloop_heist_" + std::to_string(::getpid()) + "_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dataDir = TempRoot() / ("lootloop_heist_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dataDir);
-        engine::Analytics::ClearSent();
-        engine::Input::Reset();
     }
     void TearDown() override {
         if (session) session->Shutdown();
         session.reset();
-        engine::Input::SetScriptedOnly(false);
-        engine::Input::Reset();
-        engine::Assets::Get().Reset();
         fs::remove_all(dataDir);
     }
 

@@ -15,7 +15,7 @@
 #include "game/devices/SafeDoorKey.h"
 #include "game/levels/LevelData.h"
 #include "game/levels/LevelManager.h"
-#include "game/levels/LevelSystem.h"
+#include "game/devices/LevelSystem.h"
 #include "game/levels/LevelsBank.h"
 
 namespace {
@@ -61,9 +61,8 @@ class LevelEndingTest : public devices_test::DevicesTest {
 protected:
     void SetUp() override {
         DevicesTest::SetUp();
-        dataDir = std::filesystem::temp_directory_path() /
-                  ("lootloop_devices_" + std::to_string(::getpid()) + "_" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dataDir = TempRoot() / ("lootloop_devices_" +
+                                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dataDir);
         ASSERT_TRUE(engine::Platform::SetDataDir(dataDir.string()));
         engine::Prefs::Load();
@@ -99,7 +98,7 @@ protected:
 
     game::LevelSystem& Load() {
         manager->LoadLevel();
-        return *levelData.levelInstance;
+        return dynamic_cast<game::LevelSystem&>(*levelData.levelInstance);
     }
     int Sent(const std::string& name) const {
         int n = 0;

@@ -9,7 +9,7 @@
 #include "game/devices/SimpleButtonModule.h"
 #include "game/devices/SlabModule.h"
 #include "game/devices/TwoStatesModuleBase.h"
-#include "game/levels/LevelSystem.h"
+#include "game/devices/LevelSystem.h"
 
 namespace {
 

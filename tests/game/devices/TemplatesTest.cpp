@@ -16,7 +16,7 @@
 #include "game/devices/SlidingDoor.h"
 #include "game/levels/LevelData.h"
 #include "game/levels/LevelManager.h"
-#include "game/levels/LevelSystem.h"
+#include "game/devices/LevelSystem.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // frame by frame through engine::Input as a finger would.
 #include <gtest/gtest.h>
 #include <memory>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -36,15 +37,12 @@ using game::InteractionState;
 constexpr int kGround = 8;
 constexpr int kWalls = 9;
 
-class DrawingSystemTest : public ::testing::Test {
+class DrawingSystemTest : public EngineTest {
 protected:
     void SetUp() override {
         engine::Assets::Get().SetRoot(std::string(LL_SOURCE_DIR) + "/assets");
-        Input::Reset();
         Input::SetScriptedOnly(true);
         engine::Haptics::enabled = true;
-        engine::Haptics::ClearRecorded();
-        engine::Time::Reset();
         scene_ = std::make_unique<engine::Scene>();
         scene_->GetSystem<engine::InputSystem>();
         scene_->GetSystem<engine::PhysicsWorld>();
@@ -74,11 +72,7 @@ protected:
         drawing_->drivingLayerID = kGround;
         d.SetActive(true);
     }
-    void TearDown() override {
-        scene_.reset();
-        Input::SetScriptedOnly(false);
-        Input::Reset();
-    }
+    void TearDown() override { scene_.reset(); }
 
     static engine::TemplateRef Template(const std::string& name) {
         engine::TemplateRef t;
@@ -219,6 +213,17 @@ TEST_F(DrawingSystemTest, ATapSelectsOnlyTheRobbersWithinHalfAUnit) {
     EXPECT_EQ(Selected(), (std::vector<FlockAgent*>{under, near}));
     EXPECT_FALSE(notNear->selected);
     EXPECT_EQ(drawing_->currentState, InteractionState::ChoosingAction);
+}
+
+TEST_F(DrawingSystemTest, ATapReadsWhereTheRobberStandsOnThatVeryFrame) {
+    // Moved between two frames: its reference point object still holds the last frame's place
+    // when the drawing control, which runs before the robber's own Update, tests the release.
+    FlockAgent* a = AddRobber(0, 0);
+    Frame();
+    Finger(4, 2);
+    a->transform().SetPosition({4.f, 0.f, 2.f});
+    Finger(4, 2, false);
+    EXPECT_TRUE(a->selected);
 }
 
 TEST_F(DrawingSystemTest, ALoopAroundNobodyUnselectsAndStaysInLassoMode) {

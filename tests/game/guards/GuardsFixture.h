@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include "EngineTest.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -29,19 +30,15 @@ inline engine::LayerMask WallsMask() {
     return engine::LayerMask::Of(WallsLayer());
 }
 
-class GuardsTest : public ::testing::Test {
+class GuardsTest : public EngineTest {
 protected:
     void SetUp() override {
-        engine::Time::Reset();
         engine::Random::InitState(7);
         engine::Log::StartRecording();
         engine::Log::ClearRecorded();
         scene = std::make_unique<engine::Scene>();
     }
-    void TearDown() override {
-        scene.reset();
-        engine::Time::Reset();
-    }
+    void TearDown() override { scene.reset(); }
 
     // A static box: centre and full size in world units.
     GameObject& Wall(const Vec3& center, const Vec3& size, int layer = WallsLayer(),

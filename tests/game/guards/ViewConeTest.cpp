@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "EngineTest.h"
 #include "game/guards/ViewCone.h"
 #include "SegmentWalls.h"
 
@@ -78,7 +79,7 @@ struct EdgeCase {
     bool farWall;
 };
 
-class ConeEdges : public testing::TestWithParam<EdgeCase> {};
+class ConeEdges : public EngineTestWithParam<EdgeCase> {};
 
 TEST_P(ConeEdges, OneEdgeSearchBetweenTheRaysAroundTheCorner) {
     SegmentWalls walls;

@@ -9,8 +9,8 @@
 #include "game/databank/EventListeners.h"
 #include "game/levels/GameManager.h"
 #include "game/levels/LevelData.h"
-#include "game/levels/LevelSystem.h"
-#include "game/levels/LevelSystemTuto.h"
+#include "game/devices/LevelSystem.h"
+#include "game/tutorial/LevelSystemTuto.h"
 #include "game/levels/LevelsBank.h"
 
 namespace {
@@ -33,11 +33,11 @@ public:
     void Awake() override {
         if (hideOnAwake) gameObject().SetActive(false);
     }
-    void Init(LevelSystem& level) override {
+    void Init(game::LevelRoot& level) override {
         Journal().push_back("init " + gameObject().name());
         initBy = &level;
     }
-    LevelSystem* initBy = nullptr;
+    game::LevelRoot* initBy = nullptr;
 };
 LL_REGISTER_TYPE(Device, "LevelsTestDevice") {
     t.Base<game::LD_Module>();
@@ -163,7 +163,7 @@ TEST_F(LevelManagerTest, DevicesInitialiseInHierarchyOrderBeforeTheLevelEvent) {
     manager.LoadLevel();
     EXPECT_EQ(Journal(), (std::vector<std::string>{"init D1", "init Hides", "init D2", "initialized"}));
 
-    LevelSystem* level = Data("A").levelInstance.get();
+    game::LevelRoot* level = Data("A").levelInstance.get();
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->GetLevelManager(), &manager);
     ASSERT_EQ(level->Modules().size(), 3u);  // "Off" is inactive in the template

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
+#include "EngineTest.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Analytics.h"
@@ -10,7 +11,7 @@
 #include "engine/platform/Prefs.h"
 #include "game/databank/EventProvider.h"
 
-class LevelsFixture : public ::testing::Test {
+class LevelsFixture : public EngineTest {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/lootloop-levels-XXXXXX";
@@ -18,14 +19,10 @@ protected:
         dataDir = pattern;
         ASSERT_TRUE(engine::Platform::SetDataDir(dataDir));
         engine::Prefs::Load();
-        engine::Analytics::ClearSent();
         engine::Log::StartRecording();
-        game::EventProvider::ResetAll();
         engine::Assets::Get().SetRoot(dataDir + "/no-assets");
     }
     void TearDown() override {
-        engine::Assets::Get().Reset();
-        game::EventProvider::ResetAll();
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }

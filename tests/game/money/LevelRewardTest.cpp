@@ -1,5 +1,6 @@
 // The reward of a won room: the level's authored reward or the default that grows with the
 // room number, paid once, times the multiplier, with a bonus of the same base on top.
+#include "EngineTest.h"
 #include <climits>
 #include "MoneyFixture.h"
 #include "engine/ui/Text.h"
@@ -18,7 +19,7 @@ struct DefaultRow {
     int reward;
 };
 
-class DefaultReward : public ::testing::TestWithParam<DefaultRow> {};
+class DefaultReward : public EngineTestWithParam<DefaultRow> {};
 
 TEST_P(DefaultReward, GrowsWithTheRoomNumber) {
     EXPECT_EQ(LevelData::DefaultReward(GetParam().room), GetParam().reward) << "room " << GetParam().room;

@@ -2,6 +2,7 @@
 // A headless scene with a fresh settings store in its own data directory, a fresh data bank
 // (provider and registries) and the money asset as the game ships it: kept under "Money".
 #include <gtest/gtest.h>
+#include "EngineTest.h"
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,7 +22,7 @@ namespace money_test {
 
 inline constexpr float kDt = 1.f / 64.f;  // exact in binary
 
-class MoneyTest : public ::testing::Test {
+class MoneyTest : public EngineTest {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/lootloop-money-XXXXXX";
@@ -32,17 +33,12 @@ protected:
         engine::Log::SetQuiet(true);
         engine::Log::StartRecording();
         engine::Log::ClearRecorded();
-        engine::Time::Reset();
         engine::GraphicsContext::Set(false, false, 540, 960, 1.f);
-        game::EventProvider::ResetAll();
-        engine::Assets::Get().Reset();
         engine::Assets::Get().SetRoot(dataDir + "/no-assets");
         scene = std::make_unique<engine::Scene>();
     }
     void TearDown() override {
         scene.reset();
-        engine::Assets::Get().Reset();
-        game::EventProvider::ResetAll();
         engine::GraphicsContext::Set(false, false, 1080, 1920, 1.f);
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);

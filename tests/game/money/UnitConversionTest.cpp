@@ -1,6 +1,7 @@
 // The texts the player reads: every money amount, duration and rate as the cash ladder and
 // the one-decimal rounding give it, and unit suffixes read back into factors.
 #include <gtest/gtest.h>
+#include "EngineTest.h"
 #include <algorithm>
 #include "engine/core/Log.h"
 #include "game/money/UnitConversion.h"
@@ -15,7 +16,7 @@ struct CashRow {
     const char* unit;
 };
 
-class CashUnitTable : public ::testing::TestWithParam<CashRow> {};
+class CashUnitTable : public EngineTestWithParam<CashRow> {};
 
 TEST_P(CashUnitTable, ShowsTheAmountWithItsUnitWithAndWithoutTheDollar) {
     const CashRow& row = GetParam();
@@ -52,7 +53,7 @@ struct NumberRow {
     const char* text;
 };
 
-class NumberTextTable : public ::testing::TestWithParam<NumberRow> {};
+class NumberTextTable : public EngineTestWithParam<NumberRow> {};
 
 TEST_P(NumberTextTable, RoundsToOneDecimalAndAddsTheSuffix) {
     const NumberRow& row = GetParam();
@@ -78,7 +79,7 @@ struct UnitRow {
     bool logsError;
 };
 
-class UnitReadBackTable : public ::testing::TestWithParam<UnitRow> {};
+class UnitReadBackTable : public EngineTestWithParam<UnitRow> {};
 
 TEST_P(UnitReadBackTable, ScalesByTheUnitOrSaysTheUnitIsUnknown) {
     const UnitRow& row = GetParam();

@@ -15,18 +15,6 @@ using game::SettingsManager;
 
 class SettingsManagerTest : public UiFixture {
 protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        Audio::Reset();
-        Haptics::enabled = true;
-        Haptics::ClearRecorded();
-    }
-    void TearDown() override {
-        UiFixture::TearDown();
-        Audio::Reset();
-        Haptics::enabled = true;
-        Haptics::ClearRecorded();
-    }
     // The panel as the scene builds it: two toggles, each an image on an element of its own.
     SettingsManager& Panel() {
         engine::GameObject& root = scene->CreateGameObject("Settings");

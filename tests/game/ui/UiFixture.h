@@ -2,6 +2,7 @@
 // A headless scene on a portrait screen, with a fresh settings store and log record.
 #include <gtest/gtest.h>
 #include <filesystem>
+#include "EngineTest.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -10,7 +11,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/render/GraphicsContext.h"
 
-class UiFixture : public ::testing::Test {
+class UiFixture : public EngineTest {
 protected:
     static constexpr float kDt = 1.f / 64.f;  // exact in binary
     static constexpr int kWidth = 540, kHeight = 960;
@@ -22,15 +23,12 @@ protected:
         ASSERT_TRUE(engine::Platform::SetDataDir(dataDir));
         engine::Prefs::Load();
         engine::Log::StartRecording();
-        engine::Time::Reset();
-        engine::Input::Reset();
         engine::GraphicsContext::Set(false, false, kWidth, kHeight, 1.f);
         engine::Input::SetScreenSize(kWidth, kHeight);
         scene = std::make_unique<engine::Scene>();
     }
     void TearDown() override {
         scene.reset();
-        engine::Input::Reset();
         engine::GraphicsContext::Set(false, false, 1080, 1920, 1.f);
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);

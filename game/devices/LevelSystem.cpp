@@ -1,22 +1,20 @@
-#include "game/levels/LevelSystem.h"
+#include "game/devices/LevelSystem.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 #include "game/crowd/CrowdRuntimeReference.h"
 #include "game/crowd/FlockAgent.h"
 #include "game/crowd/WayToGroupBehaviour.h"
 #include "game/devices/CollectableObject.h"
 #include "game/devices/EndLevelRoom.h"
 #include "game/devices/SafeDoor.h"
-#include "game/devices/SafeDoorKey.h"
 #include "game/levels/LevelManager.h"
 
 namespace game {
 
 void LevelSystem::Awake() {
-    CollectModules();
+    LevelRoot::Awake();
     FindEnding();
 }
 
@@ -27,14 +25,6 @@ void LevelSystem::OnDestroy() {
     for (const auto& m : modules)
         if (auto* loot = dynamic_cast<CollectableObject*>(m.get()))
             if (!loot->transform().IsChildOf(transform())) engine::Destroy(&loot->gameObject());
-}
-
-void LevelSystem::CollectModules() {
-    modules.clear();
-    // Inactive objects are skipped; a device that hides itself in its own Awake is still found,
-    // since the root's Awake runs before its children's.
-    for (LD_Module* m : gameObject().GetComponentsInChildren<LD_Module>(false))
-        modules.emplace_back(m);
 }
 
 void LevelSystem::FindEnding() {
@@ -48,10 +38,8 @@ void LevelSystem::FindEnding() {
 }
 
 void LevelSystem::Init(LevelManager& manager) {
-    levelManager = engine::Ref<LevelManager>(&manager);
     ReportMissingEnding();
-    InitModules();
-    onLevelInitialized.Invoke();
+    LevelRoot::Init(manager);
 }
 
 void LevelSystem::ReportMissingEnding() const {
@@ -65,37 +53,12 @@ void LevelSystem::ReportMissingEnding() const {
         engine::Log::Error("the level \"" + gameObject().name() + "\" has " + missing + "; it cannot be won");
 }
 
-LevelManager* LevelSystem::GetLevelManager() const {
-    return levelManager.get();
-}
-
 SafeDoor* LevelSystem::GetSafeDoor() const {
     return safeDoor.get();
 }
 
 EndLevelRoom* LevelSystem::GetEndLevelRoom() const {
     return endLevelRoom.get();
-}
-
-void LevelSystem::InitModules() {
-    for (const auto& m : modules) {
-        LD_Module* device = m.get();
-        if (!device) continue;
-        if (auto* key = dynamic_cast<SafeDoorKey*>(device))
-            StartCoroutine(InitKeyLater(engine::Ref<SafeDoorKey>(key)));
-        else
-            device->Init(*this);
-    }
-}
-
-engine::Routine LevelSystem::InitKeyLater(engine::Ref<SafeDoorKey> key) {
-    // Counted frame by frame, so the key never appears in the frame of the level's Init.
-    float t = 0.f;
-    do {
-        co_await engine::NextFrame{};
-        t += engine::Time::deltaTime;
-    } while (t < kKeyInitDelay);
-    if (SafeDoorKey* k = key.get()) k->Init(*this);
 }
 
 void LevelSystem::StartSafeDoorUnlocking() {
@@ -138,24 +101,15 @@ void LevelSystem::SafeDoorOpened() {
 }
 
 void LevelSystem::Reflect(engine::TypeBuilder<LevelSystem>& t) {
-    t.Base<engine::Component>();
-    t.Field("spawnPoints", &LevelSystem::spawnPoints, "spawn areas of the level's robbers");
-    t.Field("onLevelInitialized", &LevelSystem::onLevelInitialized,
-            "raised once the level's devices are initialised");
+    t.Base<LevelRoot>();
     t.Field("crowdRuntimeReference", &LevelSystem::crowdRuntimeReference, "the shared robber lists");
     t.Field("wayToGroupBehaviour", &LevelSystem::wayToGroupBehaviour,
             "the group asset that gathers the crowd in front of the safe door");
-    t.State("levelManager", &LevelSystem::levelManager, "the manager that initialised the level");
-    t.State("modules", &LevelSystem::modules, "the level's devices in hierarchy order");
     t.State("wayToFrontSafeDoor", &LevelSystem::wayToFrontSafeDoor, "world positions of the safe door's way");
     t.State("safeDoor", &LevelSystem::safeDoor, "the level's safe door");
     t.State("endLevelRoom", &LevelSystem::endLevelRoom, "the level's end room");
     t.Op("StartSafeDoorUnlocking", &LevelSystem::StartSafeDoorUnlocking);
     t.Op("SafeDoorOpened", &LevelSystem::SafeDoorOpened);
-}
-
-LL_REGISTER_TYPE(LevelSpawnPoint, "LevelSpawnPoint") {
-    t.Field("point", &LevelSpawnPoint::point, "object whose world position is the centre of the spawn area");
 }
 
 LL_REGISTER_TYPE(LevelSystem, "LevelSystem") {

@@ -1,4 +1,4 @@
-#include "game/services/MenuCanvas.h"
+#include "game/ui/MenuCanvas.h"
 
 #include "engine/core/Registry.h"
 #include "game/ui/UITransition.h"

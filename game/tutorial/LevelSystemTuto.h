@@ -1,7 +1,7 @@
 #pragma once
 // The root of the tutorial level's template. Until the tutorial's own sequence takes over, its
 // Init is the plain level's.
-#include "game/levels/LevelSystem.h"
+#include "game/devices/LevelSystem.h"
 
 namespace game {
 
