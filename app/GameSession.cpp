@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/AppLifecycle.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Prefs.h"
 
@@ -32,6 +33,7 @@ std::unique_ptr<GameSession> GameSession::Create(const GameOptions& options, std
     engine::Random::InitState(options.seed);
     engine::Time::Reset();
     engine::Platform::ResetRequests();
+    engine::AppLifecycle::Reset();
     if (std::string prefsError; !engine::Prefs::Load(&prefsError)) {
         error = prefsError;
         return nullptr;
@@ -87,6 +89,7 @@ bool GameSession::Shutdown() {
     bool ok = true;
     if (scene_) {
         scene_->SendApplicationQuit();
+        engine::AppLifecycle::Quit();
         if (!options_.dumpPath.empty() &&
             !engine::WriteDump(*scene_, options_.dumpPath, {{"frames", frames_}})) {
             engine::Log::Error("cannot write the dump to " + options_.dumpPath);

@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <thread>
 #include "app/SessionDriver.h"
 #include "engine/assets/Assets.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AppLifecycle.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/AppEvents.h"
 #include "engine/render/Material.h"
+#include "engine/render/PresentPacing.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
 
@@ -18,7 +22,6 @@ namespace app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 constexpr float kLongestFrame = 0.1f;  // a stall (window drag, debugger) is not simulated in one step
 
 // `lootloop --check` also checks the materials: shader names and texture files.
@@ -29,6 +32,9 @@ constexpr float kLongestFrame = 0.1f;  // a stall (window drag, debugger) is not
     });
     return true;
 }();
+
+// A press that lands on the debug console is the console's, not the game's.
+bool IsPress(const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN; }
 
 }  // namespace
 
@@ -48,6 +54,9 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
                       ", driver " + window->videoDriver());
     // Sound only where there is a window: headless runs and tests stay silent.
     engine::Audio::OpenDevice();
+    // Going to the background pauses every voice.
+    engine::AppLifecycle::SetAudioDevice([](bool paused) { engine::Audio::SetPaused(paused); });
+    engine::PresentPacing pacing(*window, engine::FramePacer::Real());
     if (callbacks.start && !callbacks.start(error)) {
         std::cerr << "lootloop: " << error << "\n";
         engine::Audio::CloseDevice();
@@ -62,7 +71,7 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             window->HandleEvent(e);
-            engine::Input::HandleSdlEvent(e);
+            if (!(IsPress(e) && window->guiWantsPointer())) engine::Input::HandleSdlEvent(e);
             if (callbacks.event) callbacks.event(e);
             if (e.type == SDL_QUIT) running = false;
         }
@@ -91,14 +100,11 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
         window->Swap();
         if (options.maxFrames > 0 && frames >= options.maxFrames) running = false;
 
-        // Pacing where the swap does not wait for the display.
-        if (running && options.paced && !window->vsyncActive()) {
-            const auto due = now + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(kTargetFrameSeconds));
-            std::this_thread::sleep_until(due);
-        }
+        // The target frame rate: the swap interval, and our own pacing where that is not enough.
+        if (running && options.paced) pacing.AfterSwap(engine::Platform::targetFrameRate);
     }
     if (callbacks.stop && !callbacks.stop()) result = 1;
+    engine::AppLifecycle::SetAudioDevice(nullptr);
     engine::Audio::CloseDevice();
     return result;
 }
@@ -128,9 +134,10 @@ int SessionDriver::RunWindowed(WindowRunOptions run) {
     WindowRunCallbacks cb;
     cb.start = [this](std::string& error) { return Start(error); };
     cb.frame = [this](float delta) { return Step(delta); };
-    cb.event = [this](const SDL_Event& e) {
-        if (e.type == SDL_APP_WILLENTERBACKGROUND) session_->scene().SendApplicationPause(true);
-        if (e.type == SDL_APP_DIDENTERFOREGROUND) session_->scene().SendApplicationPause(false);
+    // Replays and scripts keep their fixed frame times: only a real trip to the background
+    // pauses them, not a change of focus.
+    cb.event = [this, followFocus = !run.useFixedDelta](const SDL_Event& e) {
+        engine::HandleAppEvent(e, session_->scene(), followFocus);
     };
     // While the context lives, so the scene's GL objects go with it cleanly.
     cb.stop = [this] { return Stop(); };

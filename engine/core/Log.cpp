@@ -4,11 +4,13 @@
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <algorithm>
+#include <deque>
 
 namespace engine::Log {
 namespace {
 std::vector<std::string> g_recorded;
 bool g_recording = false;
+std::deque<std::string> g_tail;
 
 spdlog::logger& Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
@@ -22,7 +24,10 @@ spdlog::logger& Logger() {
 }
 
 void Record(const char* level, const std::string& message) {
-    if (g_recording) g_recorded.push_back(std::string(level) + ": " + message);
+    std::string line = std::string(level) + ": " + message;
+    if (g_recording) g_recorded.push_back(line);
+    g_tail.push_back(std::move(line));
+    if (g_tail.size() > kTailLines) g_tail.pop_front();
 }
 }  // namespace
 
@@ -47,12 +52,16 @@ void StartRecording() {
     g_recording = true;
     g_recorded.clear();
 }
-const std::vector<std::string>& Recorded() { return g_recorded; }
+const std::vector<std::string>& Recorded() {
+    return g_recorded;
+}
 bool WasLogged(const std::string& level, const std::string& text) {
     const std::string line = level + ": " + text;
     return std::find(g_recorded.begin(), g_recorded.end(), line) != g_recorded.end();
 }
-void ClearRecorded() { g_recorded.clear(); }
+void ClearRecorded() {
+    g_recorded.clear();
+}
 
 void AddFileSink(const std::string& path) {
     try {
@@ -65,7 +74,13 @@ void AddFileSink(const std::string& path) {
     }
 }
 
-void SetQuiet(bool quiet) { Logger().set_level(quiet ? spdlog::level::warn : spdlog::level::info); }
+std::vector<std::string> Tail() {
+    return {g_tail.begin(), g_tail.end()};
+}
+
+void SetQuiet(bool quiet) {
+    Logger().set_level(quiet ? spdlog::level::warn : spdlog::level::info);
+}
 
 // Recorded lines (tests) go; the sinks and the quiet flag are the session's choice.
 LL_PROCESS_STORE(Log, [] {

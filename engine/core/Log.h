@@ -21,4 +21,9 @@ void ClearRecorded();
 void AddFileSink(const std::string& path);
 void SetQuiet(bool quiet);
 
+// The last lines logged (at most kTailLines, oldest first, as "level: text"), kept always so the
+// debug console can show them.
+inline constexpr size_t kTailLines = 200;
+std::vector<std::string> Tail();
+
 }  // namespace engine::Log

@@ -181,11 +181,21 @@ void Window::ClearBackBuffer() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-bool Window::SetVsync(bool on) {
-    const bool ok = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+bool Window::SetVsync(bool on) { return SetSwapInterval(on ? 1 : 0); }
+
+bool Window::SetSwapInterval(int interval) {
+    const bool ok = SDL_GL_SetSwapInterval(interval) == 0;
+    if (!ok && interval > 1) SDL_GL_SetSwapInterval(1);  // keep what vsync the driver allows
+    swapInterval_ = ok ? interval : (interval > 1 && SDL_GL_GetSwapInterval() == 1 ? 1 : 0);
     // The offscreen driver accepts any interval and never waits.
-    vsync_ = on && ok && !IsHeadlessDriver(driver_.c_str());
+    vsync_ = swapInterval_ > 0 && !IsHeadlessDriver(driver_.c_str());
     return ok;
+}
+
+int Window::refreshRate() const {
+    SDL_DisplayMode mode;
+    if (!window_ || SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate;
 }
 
 bool Window::InitGui() {
@@ -206,6 +216,8 @@ bool Window::InitGui() {
     }
     return true;
 }
+
+bool Window::guiWantsPointer() const { return gui_ && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse; }
 
 void Window::BeginGui() {
     if (!gui_ || guiFrameOpen_) return;

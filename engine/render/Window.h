@@ -62,9 +62,18 @@ public:
     void ClearBackBuffer();
     // Turns vsync on or off; false when the driver refuses.
     bool SetVsync(bool on);
+    // Swaps wait for `interval` display refreshes (2 on a 60 Hz display gives 30 frames a
+    // second; 0 waits for none); false when the driver refuses, and then swaps do not wait.
+    bool SetSwapInterval(int interval);
+    int swapInterval() const { return swapInterval_; }
+    // Refreshes a second of the display the window is on; 0 when unknown.
+    int refreshRate() const;
 
     // Dear ImGui frame around the components' OnGUI calls (only when guiReady()).
     bool guiReady() const { return gui_; }
+    // True while the pointer is over an overlay window (the debug console): the game should
+    // not take the press as its own.
+    bool guiWantsPointer() const;
     void BeginGui();
     void EndGui();
 
@@ -78,6 +87,7 @@ private:
     float dpiScale_ = 1.f;
     bool gles_ = false;
     bool vsync_ = false;
+    int swapInterval_ = 0;
     bool gui_ = false;
     bool guiFrameOpen_ = false;
     std::string description_;

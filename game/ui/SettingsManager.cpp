@@ -19,6 +19,7 @@ int StoredOrOn(const char* key) {
 void SettingsManager::Awake() {
     GetPrefs();
     Instance = this;
+    if (debugConsoleButton) debugConsoleButton->SetActive(GameSettingV && GameSettingV->debugMode);
 }
 
 void SettingsManager::OnDestroy() {
@@ -59,6 +60,8 @@ void SettingsManager::ShowToggle(engine::Image* image, engine::GameObject* place
 
 LL_REGISTER_TYPE(SettingsManager, "SettingsManager") {
     t.Base<engine::Component>();
+    t.Field("GameSettingV", &SettingsManager::GameSettingV,
+            "the game settings (debugMode shows the console's button)");
     t.Field("debugConsoleButton", &SettingsManager::debugConsoleButton,
             "button that opens the debug console; shown only in debug mode (optional)");
     t.Field("offColor", &SettingsManager::offColor, "colour of a toggle that is off");

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/ui/Image.h"
+#include "game/databank/GameSettingVariable.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ public:
 
     static inline SettingsManager* Instance = nullptr;  // the live panel
 
+    GameSettingVariable* GameSettingV = nullptr;         // only debugMode is read
     engine::Ref<engine::GameObject> debugConsoleButton;  // optional
     engine::Color offColor{0.55f, 0.58f, 0.66f, 1.f};
     engine::Color onColor{0.25f, 0.75f, 0.44f, 1.f};

@@ -4,6 +4,7 @@
 #include "DataDirFixture.h"
 #include "engine/platform/Analytics.h"
 #include "engine/platform/Haptics.h"
+#include "engine/core/Random.h"
 
 namespace platformtest {
 namespace {
@@ -46,6 +47,46 @@ TEST_F(AnalyticsTest, ProgressionEventsAreAppendedAsJsonLines) {
     for (auto& l : Log::Recorded())
         logged |= l.rfind("info: analytics: ", 0) == 0 && l.find("Level_2") != l.npos;
     EXPECT_TRUE(logged);
+}
+
+TEST_F(AnalyticsTest, EveryLineCarriesTimeAndSession) {
+    Analytics::Progression(ProgressionStatus::Start, "Level_1");
+    Analytics::Event("level_complete", {{"victory", true}, {"levelsplayed", 3}});
+    Analytics::Event("ad_shown", {{"event", "spoofed"}, {"session", "spoofed"}});
+    Analytics::Event("broken", nlohmann::json::array());  // not an object: dropped, reported
+    const auto lines = Lines(Read(Analytics::FilePath()));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].at("event"), "level_complete");
+    EXPECT_EQ(lines[1].at("levelsplayed"), 3);
+    EXPECT_EQ(lines[2].at("event"), "ad_shown") << "reserved keys are ours";
+    const std::string session = Analytics::SessionId();
+    EXPECT_EQ(session.size(), 16u);
+    EXPECT_EQ(session.find_first_not_of("0123456789abcdef"), std::string::npos);
+    for (auto& l : lines) {
+        EXPECT_EQ(l.at("session"), session);
+        const std::string t = l.at("time");
+        // 2026-12-24T11:27:39.123Z
+        ASSERT_EQ(t.size(), 24u) << t;
+        EXPECT_EQ(t[4], '-');
+        EXPECT_EQ(t[10], 'T');
+        EXPECT_EQ(t[19], '.');
+        EXPECT_EQ(t.back(), 'Z');
+    }
+    EXPECT_EQ(Logged("warning"), 1);
+    EXPECT_EQ(Analytics::SentEvents(), (std::vector<std::string>{"level_complete", "ad_shown"}));
+}
+
+// Session ids come from a random source of their own: drawing one leaves the gameplay
+// generator where it was, so replays stay the same.
+TEST_F(AnalyticsTest, SessionIdsDoNotTouchTheGameplayGenerator) {
+    Random::InitState(7);
+    const float first = Random::Range(0.f, 1.f);
+    Random::InitState(7);
+    const std::string before = Analytics::SessionId();
+    Analytics::NewSession();
+    Analytics::NewSession();
+    EXPECT_EQ(Random::Range(0.f, 1.f), first);
+    EXPECT_NE(Analytics::SessionId(), before);
 }
 
 TEST_F(AnalyticsTest, UnwritableFileIsReportedNotFatal) {

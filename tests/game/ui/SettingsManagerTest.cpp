@@ -37,6 +37,34 @@ protected:
     }
 };
 
+// The debug console's button shows exactly in debug mode; without a button nothing changes.
+TEST_F(SettingsManagerTest, TheDebugConsoleButtonShowsOnlyInDebugMode) {
+    const struct {
+        bool hasAsset, debugMode, startsActive, shown;
+    } cases[] = {{true, true, false, true}, {true, false, true, false}, {false, false, true, false}};
+    for (const auto& c : cases) {
+        game::GameSettingVariable settings;
+        settings.debugMode = c.debugMode;
+        engine::GameObject& root = scene->CreateGameObject("Settings");
+        root.SetActive(false);
+        engine::GameObject& button = scene->CreateGameObject("DebugButton");
+        button.SetActive(c.startsActive);
+        auto* m = root.AddComponent<SettingsManager>();
+        m->GameSettingV = c.hasAsset ? &settings : nullptr;
+        m->debugConsoleButton = engine::Ref<engine::GameObject>(&button);
+        root.SetActive(true);
+        EXPECT_EQ(button.activeSelf(), c.shown) << c.hasAsset << " " << c.debugMode;
+        scene->Clear();
+    }
+    game::GameSettingVariable debug;
+    debug.debugMode = true;
+    engine::GameObject& root = scene->CreateGameObject("Settings");
+    root.SetActive(false);
+    root.AddComponent<SettingsManager>()->GameSettingV = &debug;
+    root.SetActive(true);  // no button: nothing to show, nothing breaks
+    EXPECT_EQ(SettingsManager::Instance, root.GetComponent<SettingsManager>());
+}
+
 TEST_F(SettingsManagerTest, AFirstRunStoresBothOnAndShowsThemOn) {
     SettingsManager& m = Panel();
     EXPECT_EQ(Prefs::GetInt("haptic", -1), 1);
