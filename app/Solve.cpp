@@ -291,7 +291,7 @@ std::optional<SolveScript> SolveScript::Parse(const json& j, const std::string& 
         if (!name.empty() && name.front() == '@') name.erase(0, 1);
         if (name.empty()) {
             error = engine::ContentErrorText(file, "", "level",
-                                             "the name of a level data asset such as \"@Heist01\"");
+                                             "expected the name of a level data asset such as \"@Heist01\"");
             return std::nullopt;
         }
         script.level = name;

@@ -1,5 +1,6 @@
 #include "game/services/GameSettingsManager.h"
 
+#include <cmath>
 #include <imgui.h>
 #include <cstdio>
 #include "engine/core/Log.h"
@@ -54,8 +55,10 @@ void GameSettingsManager::OnGUI() {
     if (!GameSettingV || !GameSettingV->showFPS || !ImGui::GetCurrentContext()) return;
     const int h = OverlayFontSize(engine::GraphicsContext::height());
     const std::string text = OverlayText(deltaTime);
-    // Upper left of the screen, white, in front of every window of the console.
-    ImGui::GetForegroundDrawList()->AddText(OverlayFont(), static_cast<float>(h), ImVec2(0.f, 0.f),
+    // Upper left, just under the HUD's top band (its buttons and labels stay readable), white,
+    // in front of every window of the console.
+    const float top = std::round(static_cast<float>(engine::GraphicsContext::height()) * kOverlayTop);
+    ImGui::GetForegroundDrawList()->AddText(OverlayFont(), static_cast<float>(h), ImVec2(0.f, top),
                                             IM_COL32(255, 255, 255, 255), text.c_str());
 }
 

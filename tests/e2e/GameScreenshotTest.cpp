@@ -327,7 +327,7 @@ TEST_F(GameScreenshotTest, TheWinShowsTheRewardPopupOverTheVaultDoor) {
         return p[0] > 220 && p[1] > 170 && p[1] < 235 && p[2] < 130;
     };
     const Vec3 popup{0.f, 1.7f, 6.4f};  // the vault door of the room at z 7, the popup floating up
-    ASSERT_EQ(Run("--solve " + script + " --at-frame 1505", "popup.png"), 0) << Log();
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1480", "popup.png"), 0) << Log();
     const Image img = Load("popup.png");
     ASSERT_EQ(img.w, kWidth) << Log();
     const int shown = CountNear(img, popup, 30, popupGold);
@@ -429,7 +429,7 @@ TEST_F(CameraScreenshotTest, TheEndingFramesTheDanceClearOfTheRoomLabel) {
 
 TEST_F(CameraScreenshotTest, ACaughtRobberShakesTheCamera) {
     const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/road_caught_solve.json";
-    ASSERT_EQ(Run("--solve " + script + " --at-frame 813", "shake.png"), 0) << Log();
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 940", "shake.png"), 0) << Log();
     const Image img = Load("shake.png");
     ASSERT_EQ(img.w, kWidth) << Log();
     // The shake's own transform stands off its rest under the rig in this frame.

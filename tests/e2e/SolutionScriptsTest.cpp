@@ -141,7 +141,20 @@ TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
         events[i] = Slurp(data / "analytics.jsonl");
     }
     EXPECT_NE(events[1].find("\"Level_Win_0\""), std::string::npos) << events[1];
-    EXPECT_EQ(events[0], events[1]);
+    // Each run has its own session id and clock; the events and their frames must agree.
+    auto played = [](const std::string& lines) {
+        std::vector<nlohmann::json> out;
+        std::istringstream in(lines);
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty()) {
+                auto j = nlohmann::json::parse(line);
+                j.erase("session");
+                j.erase("time");
+                out.push_back(j);
+            }
+        return out;
+    };
+    EXPECT_EQ(played(events[0]), played(events[1])) << events[0] << "\n" << events[1];
     fs::remove_all(dir);
 }
 

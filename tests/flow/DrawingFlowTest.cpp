@@ -184,8 +184,16 @@ TEST_F(DrawingFlow, DraggingOntoAWallEndsThePathAtTheWall) {
         const float a = static_cast<float>(k) * engine::math::kPi / 4.f;
         const Vec3 d{std::cos(a), 0.f, std::sin(a)};
         engine::RaycastHit hit;
+        // Only walls whose far side the finger can reach on screen (the view is narrower than
+        // the room across).
+        const auto onScreen = [&](float dist) {
+            const Vec2 p = from + Vec2{d.x, d.z} * dist;
+            const auto s = world_->ToScreen(Vec3{p.x, 0.f, p.y});
+            const Vec2 size = world_->ScreenSize();
+            return s && s->x >= 0.f && s->y >= 0.f && s->x < size.x && s->y < size.y;
+        };
         if (engine::Physics::Raycast(Vec3{from.x, 0.5f, from.y}, d, hit, 30.f, obstacles) &&
-            hit.distance < wallDistance) {
+            hit.distance < wallDistance && onScreen(hit.distance + 1.5f)) {
             wallDistance = hit.distance;
             wallDir = {d.x, d.z};
         }

@@ -79,7 +79,9 @@ TEST_F(RoomsFlow, RestartGivesTheRoomBackWithinHalfASecond) {
     bool back = false;
     for (; frames < 120 && !back; ++frames) {
         const bool press = frames % 2 == 1;
-        engine::Input::PushPointer(*at, press);
+        // The same spot of the floor, wherever the camera's start move has it on screen.
+        const auto spot = world_->ToScreen(Vec3{0.f, 0.f, -10.5f});
+        engine::Input::PushPointer(spot ? *spot : *at, press);
         Frames(1);
         back = press && StartsSent() > startsBefore && drawing().downed;
     }
