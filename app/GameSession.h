@@ -10,9 +10,9 @@
 namespace app {
 
 struct GameOptions {
-    std::string assetsDir;          // holds data/, templates/, levels/, scenes/
-    std::string dataDir;            // settings and analytics; empty = the platform default
-    std::string scene = "game";     // scene file name
+    std::string assetsDir;       // holds data/, templates/, levels/, scenes/
+    std::string dataDir;         // settings and analytics; empty = the platform default
+    std::string scene = "game";  // scene file name
     uint32_t seed = 1;
     std::optional<int> level;       // start at this saved level index
     std::string dumpPath;           // JSON snapshot of the scene at exit

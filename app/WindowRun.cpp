@@ -34,7 +34,9 @@ constexpr float kLongestFrame = 0.1f;  // a stall (window drag, debugger) is not
 }();
 
 // A press that lands on the debug console is the console's, not the game's.
-bool IsPress(const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN; }
+bool IsPress(const SDL_Event& e) {
+    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+}
 
 }  // namespace
 

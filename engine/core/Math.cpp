@@ -12,10 +12,16 @@ Color Color::Lerp(const Color& a, const Color& b, float t) {
 
 namespace math {
 
-float InverseLerp(float a, float b, float v) { return a == b ? 0.f : Clamp01((v - a) / (b - a)); }
+float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.f : Clamp01((v - a) / (b - a));
+}
 
-float RoundToEven(float v) { return std::nearbyint(v); }
-int RoundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+float RoundToEven(float v) {
+    return std::nearbyint(v);
+}
+int RoundToInt(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
 Vec3 Normalized(const Vec3& v) {
     const float len = glm::length(v);
@@ -104,7 +110,9 @@ Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float s
     return output;
 }
 
-Quat AngleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(degrees * kDeg2Rad, Normalized(axis)); }
+Quat AngleAxis(float degrees, const Vec3& axis) {
+    return glm::angleAxis(degrees * kDeg2Rad, Normalized(axis));
+}
 
 Quat Euler(const Vec3& d) {
     const Quat qx = glm::angleAxis(d.x * kDeg2Rad, Vec3{1, 0, 0});
@@ -174,7 +182,9 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return Slerp(from, to, std::min(1.f, maxDegrees / angle));
 }
 
-std::string ToString(const Vec3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
+std::string ToString(const Vec3& v) {
+    return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z);
+}
 
 }  // namespace math
 }  // namespace engine

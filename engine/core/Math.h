@@ -33,11 +33,19 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kDeg2Rad = kPi / 180.f;
 constexpr float kRad2Deg = 180.f / kPi;
 
-inline float Clamp01(float t) { return t < 0.f ? 0.f : (t > 1.f ? 1.f : t); }
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float t) {
+    return t < 0.f ? 0.f : (t > 1.f ? 1.f : t);
+}
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 // Lerp factors are clamped to 0..1.
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 float InverseLerp(float a, float b, float v);
 // "Halves to even" rounding.
 float RoundToEven(float v);
@@ -46,8 +54,12 @@ int RoundToInt(float v);
 // A copy of v scaled to length 1; vectors shorter than 1e-5 give zero.
 Vec3 Normalized(const Vec3& v);
 Vec2 Normalized(const Vec2& v);
-inline float SqrMagnitude(const Vec3& v) { return glm::dot(v, v); }
-inline float Magnitude(const Vec3& v) { return glm::length(v); }
+inline float SqrMagnitude(const Vec3& v) {
+    return glm::dot(v, v);
+}
+inline float Magnitude(const Vec3& v) {
+    return glm::length(v);
+}
 Vec3 ClampMagnitude(const Vec3& v, float maxLength);
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 float MoveTowards(float current, float target, float maxDelta);
@@ -63,7 +75,9 @@ Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float s
 
 // Rotation from Euler angles in degrees: z first, then x, then y (y is the yaw about world up).
 Quat Euler(const Vec3& degrees);
-inline Quat Euler(float x, float y, float z) { return Euler(Vec3{x, y, z}); }
+inline Quat Euler(float x, float y, float z) {
+    return Euler(Vec3{x, y, z});
+}
 Vec3 EulerAngles(const Quat& q);  // degrees, each in [0, 360)
 Quat AngleAxis(float degrees, const Vec3& axis);
 // Rotation whose +z is forward and whose +y is as close to up as possible.

@@ -5,8 +5,12 @@ namespace {
 uint64_t g_nextId = 1;
 }
 
-Object::Object() : life_(std::make_shared<detail::Life>()), id_(g_nextId++) { life_->object = this; }
+Object::Object() : life_(std::make_shared<detail::Life>()), id_(g_nextId++) {
+    life_->object = this;
+}
 
-Object::~Object() { life_->object = nullptr; }
+Object::~Object() {
+    life_->object = nullptr;
+}
 
 }  // namespace engine

@@ -65,10 +65,10 @@ struct TypeInfo {
     std::optional<std::type_index> base;
     bool abstract = false;
     std::function<std::unique_ptr<Object>()> createObject;  // components and assets
-    std::function<std::shared_ptr<void>()> createRecord;     // records
-    std::vector<FieldInfo> fields;  // own fields only
-    std::vector<OpInfo> ops;        // own operations only
-    uint8_t passes = kAllPasses;    // components: kPassUpdate ...; unregistered types take all
+    std::function<std::shared_ptr<void>()> createRecord;    // records
+    std::vector<FieldInfo> fields;                          // own fields only
+    std::vector<OpInfo> ops;                                // own operations only
+    uint8_t passes = kAllPasses;  // components: kPassUpdate ...; unregistered types take all
 
     const TypeInfo* baseInfo() const;
     // Own and inherited, base first.

@@ -7,7 +7,7 @@ namespace engine {
 class GameObject;
 
 struct TemplateRef {
-    std::string name;                      // file name without .json
+    std::string name;                       // file name without .json
     const GameObject* prototype = nullptr;  // owned by the asset database; lives for the run
     explicit operator bool() const { return prototype != nullptr; }
 };

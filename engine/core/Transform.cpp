@@ -17,12 +17,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     owner_->SetParent(parent ? &parent->gameObject() : nullptr, worldPositionStays);
 }
 
-int Transform::childCount() const { return owner_->childCount(); }
+int Transform::childCount() const {
+    return owner_->childCount();
+}
 Transform* Transform::GetChild(int index) const {
     GameObject* c = owner_->child(index);
     return c ? &c->transform() : nullptr;
 }
-int Transform::GetSiblingIndex() const { return owner_->siblingIndex(); }
+int Transform::GetSiblingIndex() const {
+    return owner_->siblingIndex();
+}
 
 bool Transform::IsChildOf(const Transform& other) const {
     for (const Transform* t = this; t; t = t->parent())
@@ -138,11 +142,15 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
     SetRotation(q);
 }
 
-Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3{localToWorldMatrix() * Vec4{p, 1.f}}; }
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+    return Vec3{localToWorldMatrix() * Vec4{p, 1.f}};
+}
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
     return Vec3{glm::inverse(localToWorldMatrix()) * Vec4{p, 1.f}};
 }
-Vec3 Transform::TransformVector(const Vec3& v) const { return Vec3{localToWorldMatrix() * Vec4{v, 0.f}}; }
+Vec3 Transform::TransformVector(const Vec3& v) const {
+    return Vec3{localToWorldMatrix() * Vec4{v, 0.f}};
+}
 
 void Transform::LookAt(const Vec3& target, const Vec3& up) {
     const Vec3 d = target - position();

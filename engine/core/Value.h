@@ -16,15 +16,24 @@ ArgKind KindOf(const Value& v);
 template <class A>
 constexpr ArgKind ArgKindOf() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-    else if constexpr (std::is_same_v<D, Vec2>) return ArgKind::Vec2;
-    else if constexpr (std::is_same_v<D, Vec3>) return ArgKind::Vec3;
-    else if constexpr (std::is_same_v<D, Vec4>) return ArgKind::Vec4;
-    else if constexpr (std::is_same_v<D, Quat>) return ArgKind::Quat;
-    else static_assert(sizeof(D) == 0, "unsupported operation argument type");
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ArgKind::String;
+    else if constexpr (std::is_same_v<D, Vec2>)
+        return ArgKind::Vec2;
+    else if constexpr (std::is_same_v<D, Vec3>)
+        return ArgKind::Vec3;
+    else if constexpr (std::is_same_v<D, Vec4>)
+        return ArgKind::Vec4;
+    else if constexpr (std::is_same_v<D, Quat>)
+        return ArgKind::Quat;
+    else
+        static_assert(sizeof(D) == 0, "unsupported operation argument type");
 }
 
 // Reads a Value of kind k as A (ints and floats convert into each other).

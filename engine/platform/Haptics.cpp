@@ -19,9 +19,15 @@ void Haptics::Pulse(HapticPulse p) {
     List().push_back(p);
     if (Device()) Device()(p);
 }
-const std::vector<HapticPulse>& Haptics::Recorded() { return List(); }
-void Haptics::ClearRecorded() { List().clear(); }
-void Haptics::SetDevice(std::function<void(HapticPulse)> device) { Device() = std::move(device); }
+const std::vector<HapticPulse>& Haptics::Recorded() {
+    return List();
+}
+void Haptics::ClearRecorded() {
+    List().clear();
+}
+void Haptics::SetDevice(std::function<void(HapticPulse)> device) {
+    Device() = std::move(device);
+}
 LL_PROCESS_STORE(Haptics, [] {
     Haptics::ClearRecorded();
     Haptics::enabled = true;

@@ -21,7 +21,9 @@ std::string& Dir() {
 }
 }  // namespace
 
-const std::string& Platform::DataDir() { return Dir(); }
+const std::string& Platform::DataDir() {
+    return Dir();
+}
 
 bool Platform::SetDataDir(const std::string& dir) {
     std::error_code ec;

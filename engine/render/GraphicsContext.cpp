@@ -6,11 +6,21 @@ bool g_available = false, g_gles = false;
 int g_w = 1080, g_h = 1920;
 float g_dpi = 1.f;
 }  // namespace
-bool GraphicsContext::available() { return g_available; }
-bool GraphicsContext::isGLES() { return g_gles; }
-int GraphicsContext::width() { return g_w; }
-int GraphicsContext::height() { return g_h; }
-float GraphicsContext::dpiScale() { return g_dpi; }
+bool GraphicsContext::available() {
+    return g_available;
+}
+bool GraphicsContext::isGLES() {
+    return g_gles;
+}
+int GraphicsContext::width() {
+    return g_w;
+}
+int GraphicsContext::height() {
+    return g_h;
+}
+float GraphicsContext::dpiScale() {
+    return g_dpi;
+}
 void GraphicsContext::Set(bool available, bool gles, int width, int height, float dpiScale) {
     g_available = available;
     g_gles = gles;

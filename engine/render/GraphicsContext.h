@@ -5,10 +5,10 @@ namespace engine {
 
 struct GraphicsContext {
     static bool available();
-    static bool isGLES();         // an OpenGL ES 3.x context rather than 3.3 core
-    static int width();           // drawable size in pixels
+    static bool isGLES();  // an OpenGL ES 3.x context rather than 3.3 core
+    static int width();    // drawable size in pixels
     static int height();
-    static float dpiScale();      // drawable pixels per window point
+    static float dpiScale();  // drawable pixels per window point
     static void Set(bool available, bool gles, int width, int height, float dpiScale);
 };
 

@@ -181,7 +181,9 @@ void Window::ClearBackBuffer() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-bool Window::SetVsync(bool on) { return SetSwapInterval(on ? 1 : 0); }
+bool Window::SetVsync(bool on) {
+    return SetSwapInterval(on ? 1 : 0);
+}
 
 bool Window::SetSwapInterval(int interval) {
     const bool ok = SDL_GL_SetSwapInterval(interval) == 0;
@@ -217,7 +219,9 @@ bool Window::InitGui() {
     return true;
 }
 
-bool Window::guiWantsPointer() const { return gui_ && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse; }
+bool Window::guiWantsPointer() const {
+    return gui_ && ImGui::GetCurrentContext() && ImGui::GetIO().WantCaptureMouse;
+}
 
 void Window::BeginGui() {
     if (!gui_ || guiFrameOpen_) return;

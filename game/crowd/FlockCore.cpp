@@ -296,7 +296,8 @@ void FlockCore::CrowdStep() {
         }
         EndStep();
     }
-    if (walking > 0) engine::Audio::Play(sfx::kFootstep, std::min(1.f, 0.35f + 0.03f * static_cast<float>(walking)));
+    if (walking > 0)
+        engine::Audio::Play(sfx::kFootstep, std::min(1.f, 0.35f + 0.03f * static_cast<float>(walking)));
     // The crowd is lost: fail the level once, behind the transition.
     if (alive.empty()) {
         insideLevel = false;

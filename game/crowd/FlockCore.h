@@ -69,8 +69,8 @@ public:
     std::string laserBanner = "Zapped!";
     std::string carBanner = "Run over!";
     std::string lostBanner = "Busted!";  // any other loss
-    engine::SceneEvent onRobberLost;  // a robber died or was caught (the camera shakes)
-    engine::SceneEvent onCrowdLost;   // the last robber is gone, before the transition
+    engine::SceneEvent onRobberLost;     // a robber died or was caught (the camera shakes)
+    engine::SceneEvent onCrowdLost;      // the last robber is gone, before the transition
     // From this many robbers in play every robber draws its low-detail meshes (a crowd that
     // large is seen small); 0 = never.
     int lowDetailCrowd = 200;

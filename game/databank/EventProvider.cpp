@@ -21,8 +21,7 @@ CallbackRegistry<>& EventProvider::Registry() {
 
 void EventProvider::ResetAll() {
     Reset();
-    for (auto reset : Resets())
-        reset();
+    for (auto reset : Resets()) reset();
 }
 
 LL_PROCESS_STORE(EventProvider, [] { EventProvider::ResetAll(); });

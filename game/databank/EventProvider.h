@@ -42,8 +42,7 @@ public:
         auto it = map_.find(name);
         if (it == map_.end() || it->second.empty()) return;
         const std::vector<Cb> snapshot = it->second;
-        for (const Cb& c : snapshot)
-            c(args...);
+        for (const Cb& c : snapshot) c(args...);
         // Callbacks may have erased the entry; look it up again before pruning.
         if (auto again = map_.find(name); again != map_.end()) Prune(again->second);
     }

@@ -6,8 +6,7 @@ namespace game {
 
 std::set<std::string> SimpleReferenceDataProvider::Keys() const {
     std::set<std::string> keys;
-    for (const auto& [key, value] : values)
-        keys.insert(key);
+    for (const auto& [key, value] : values) keys.insert(key);
     return keys;
 }
 

@@ -97,8 +97,7 @@ StringFast& StringFast::Append(std::string_view text) {
 
 void StringFast::AppendAscii(std::string_view ascii) {
     Reserve(static_cast<int>(ascii.size()));
-    for (char c : ascii)
-        Put(static_cast<char16_t>(c));
+    for (char c : ascii) Put(static_cast<char16_t>(c));
 }
 
 StringFast& StringFast::Append(float value) {

@@ -431,7 +431,8 @@ void DrawingSystem::FinishDrivingPath() {
     if (!drivingPoints.empty()) {
         SamplePoints(drivingPoints);
         if (groupingBehaviour && crowdReference) {
-            LL_ASSERT(NoRobberTwice(crowdReference->selectedAgents), "a robber listed twice in the selection");
+            LL_ASSERT(NoRobberTwice(crowdReference->selectedAgents),
+                      "a robber listed twice in the selection");
             // Only robbers still in play follow the path: a release while the safe door opens
             // must not pull the invincible crowd off the door's group.
             std::vector<engine::Ref<FlockAgent>> members;

@@ -14,11 +14,11 @@ class LevelData : public engine::DataAsset {
 public:
     bool tutorial = false;  // played from levelTutoPrefab
     TutorialStep tutorialStep = TutorialStep::None;
-    engine::TemplateRef levelPrefab;         // root: LevelSystem; used when tutorial is false
-    engine::TemplateRef levelTutoPrefab;     // root: LevelSystemTuto; used when tutorial is true
+    engine::TemplateRef levelPrefab;       // root: LevelSystem; used when tutorial is false
+    engine::TemplateRef levelTutoPrefab;   // root: LevelSystemTuto; used when tutorial is true
     engine::Ref<LevelRoot> levelInstance;  // the copy made by the last load of this level
-    int robbersCount = 10;                   // robbers spawned, >= 0
-    int reward = -1;                         // money paid for winning it, >= 0; -1: DefaultReward
+    int robbersCount = 10;                 // robbers spawned, >= 0
+    int reward = -1;                       // money paid for winning it, >= 0; -1: DefaultReward
 
     static constexpr int kRewardPerRoom = 100;
     // The reward of a level that names none: grows with the room number (saved index + 1),

@@ -15,7 +15,8 @@ class DebugConsole;
 
 class GameSettingsManager : public engine::Component {
 public:
-    static constexpr float kOverlayTop = 0.085f;  // share of the screen height above the overlay (the HUD band)
+    static constexpr float kOverlayTop =
+        0.085f;  // share of the screen height above the overlay (the HUD band)
     static constexpr const char* kFirstStartKey = "FirstStart";
 
     static GameSettingsManager* I() { return instance_.get(); }

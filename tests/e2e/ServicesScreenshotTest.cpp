@@ -141,9 +141,11 @@ TEST_F(ServicesScreenshotTest, TheFrameTimeOverlayShowsInTheUpperLeft) {
     ASSERT_EQ(img.w, 540) << Out();
     const int h = 960 * 2 / 100;  // 19 px
     auto white = [](const unsigned char* p) { return p[0] > 225 && p[1] > 225 && p[2] > 225; };
-    const int top = static_cast<int>(std::round(960 * game::GameSettingsManager::kOverlayTop));  // under the HUD band
+    const int top =
+        static_cast<int>(std::round(960 * game::GameSettingsManager::kOverlayTop));  // under the HUD band
     EXPECT_GT(img.Count(0, top, 200, top + h + 2, white), 80) << "no label";
-    EXPECT_LT(img.Count(0, top + h + 6, 200, top + 2 * h + 6, white), 10) << "the label is taller than its font size";
+    EXPECT_LT(img.Count(0, top + h + 6, 200, top + 2 * h + 6, white), 10)
+        << "the label is taller than its font size";
 }
 
 TEST_F(ServicesScreenshotTest, AStandInInterstitialFollowsAWonHeist) {

@@ -12,7 +12,7 @@ namespace {
 using engine::json;
 
 class SceneDumpTest : public AssetsTest {
-  protected:
+protected:
     // Root (1,0,0) { Child (0,2,0), inactive, with a Gadget } and a second root "Other".
     void Build() {
         engine::GameObject& r = scene->CreateGameObject("Root");

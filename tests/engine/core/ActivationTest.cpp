@@ -23,7 +23,7 @@ Routine Body(std::string line) {
 }
 
 class ActivationTest : public SceneTest {
-  protected:
+protected:
     void SetUp() override {
         SceneTest::SetUp();
         Log::StartRecording();

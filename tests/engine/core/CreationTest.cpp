@@ -8,7 +8,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 class CreationTest : public SceneTest {
-  protected:
+protected:
     // Root[R1, R2] { B[B1] { C[C1] }, D[D1] }
     std::unique_ptr<GameObject> Tree() {
         auto root = Proto("Root", {"R1", "R2"});

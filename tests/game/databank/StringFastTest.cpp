@@ -38,8 +38,7 @@ TEST(StringFast, FloatFormatTable) {
         {10.f, "10"},
         {0.05f, "0.05"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Format(c.in), c.out) << "input " << c.in;
+    for (const auto& c : cases) EXPECT_EQ(Format(c.in), c.out) << "input " << c.in;
 }
 
 TEST(StringFast, FloatExtremesStayInsideTheBuffer) {

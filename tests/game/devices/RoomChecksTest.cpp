@@ -19,7 +19,8 @@ bool Reported(const std::vector<std::string>& problems, const std::string& text)
 }
 
 // A 12 x 12 room: floor, a wall along its south side at z = -6, a key and a safe door, and
-// whatever `extra` adds (the key at (-3, 1), the door at (0, 5)); its one spawn point at (sx, 0, sz) with `radius`.
+// whatever `extra` adds (the key at (-3, 1), the door at (0, 5)); its one spawn point at (sx, 0, sz) with
+// `radius`.
 std::string Room(float sx, float sz, float radius, const std::string& extra = "", bool key = true,
                  bool door = true) {
     std::string s = R"({"name": "Room", "components": [
