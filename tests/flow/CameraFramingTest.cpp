@@ -49,6 +49,8 @@ protected:
         engine::Analytics::ClearSent();
     }
     void TearDown() override {
+        runner_.reset();  // before the session it hooks into
+        world_.reset();
         if (session) session->Shutdown();
         session.reset();
         engine::Input::SetScriptedOnly(false);
@@ -84,8 +86,26 @@ protected:
         f.framed += all ? 1 : 0;
     }
 
+    // The game headless in this test's data folder, the script's room and seed applied and its
+    // runner attached, as `lootloop --solve` starts it.
+    void Begin(app::SolveScript script) {
+        std::string error;
+        app::GameOptions options;
+        options.assetsDir = std::string(LL_SOURCE_DIR) + "/assets";
+        options.dataDir = dataDir.string();
+        options.quiet = true;
+        ASSERT_TRUE(app::ApplySolveOptions(script, options, {}, error)) << error;
+        session = app::GameSession::Create(options, error);
+        ASSERT_TRUE(session) << error;
+        world_ = app::MakeSceneSolveWorld();
+        runner_ = std::make_unique<app::SolveRunner>(std::move(script), *world_, options.fixedDelta);
+        runner_->Attach(*session);
+    }
+
     fs::path dataDir;
     std::unique_ptr<app::GameSession> session;
+    std::unique_ptr<app::SolveWorld> world_;
+    std::unique_ptr<app::SolveRunner> runner_;
 };
 
 TEST_P(CameraFramingTest, RobbersInPlayStayOnScreenWhileTheSolutionPlays) {
@@ -93,16 +113,10 @@ TEST_P(CameraFramingTest, RobbersInPlayStayOnScreenWhileTheSolutionPlays) {
     auto script = app::SolveScript::Load(
         std::string(LL_SOURCE_DIR) + "/assets/solutions/" + GetParam() + ".json", error);
     ASSERT_TRUE(script) << error;
-    app::GameOptions options;
-    options.assetsDir = std::string(LL_SOURCE_DIR) + "/assets";
-    options.dataDir = dataDir.string();
-    options.quiet = true;
-    ASSERT_TRUE(app::ApplySolveOptions(*script, options, {}, error)) << error;
-    session = app::GameSession::Create(options, error);
-    ASSERT_TRUE(session) << error;
-    auto world = app::MakeSceneSolveWorld();
-    app::SolveRunner runner(std::move(*script), *world, options.fixedDelta);
-    runner.Attach(*session);
+    Begin(std::move(*script));
+    if (HasFatalFailure()) return;
+    app::SolveRunner& runner = *runner_;
+    const app::GameOptions& options = session->options();
 
     Framing f;
     Vec3 lastCamera{0.f};
@@ -137,16 +151,10 @@ TEST_F(CameraFramingTest, DumpShowsTheFollowersTargetsAndTheMixersWeights) {
         {"waitUntil": "spawned", "timeout": 5}, {"wait": 3}]})"),
                                           "dump.json", error);
     ASSERT_TRUE(script) << error;
-    app::GameOptions options;
-    options.assetsDir = std::string(LL_SOURCE_DIR) + "/assets";
-    options.dataDir = dataDir.string();
-    options.quiet = true;
-    ASSERT_TRUE(app::ApplySolveOptions(*script, options, {}, error)) << error;
-    session = app::GameSession::Create(options, error);
-    ASSERT_TRUE(session) << error;
-    auto world = app::MakeSceneSolveWorld();
-    app::SolveRunner runner(std::move(*script), *world, options.fixedDelta);
-    runner.Attach(*session);
+    Begin(std::move(*script));
+    if (HasFatalFailure()) return;
+    app::SolveRunner& runner = *runner_;
+    const app::GameOptions& options = session->options();
     for (int i = 0; i < 600 && !runner.done() && !runner.failed(); ++i)
         ASSERT_TRUE(session->Frame(options.fixedDelta));
     ASSERT_TRUE(runner.done()) << runner.error();
