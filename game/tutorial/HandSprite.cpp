@@ -24,15 +24,15 @@ float RoundedBox(Vec2 p, Vec2 centre, Vec2 half, float r) {
 
 // Signed distance to the glove (fingers, thumb, palm) and to the cuff, in texture fractions.
 float Glove(Vec2 p) {
-    float d = Capsule(p, {kHandTipU, 0.56f}, {kHandTipU, kHandTipV - 0.075f}, 0.075f);  // pointing finger
-    d = std::min(d, Capsule(p, {0.55f, 0.50f}, {0.55f, 0.60f}, 0.066f));                // folded fingers
-    d = std::min(d, Capsule(p, {0.68f, 0.47f}, {0.68f, 0.56f}, 0.062f));
-    d = std::min(d, Capsule(p, {0.79f, 0.43f}, {0.79f, 0.50f}, 0.055f));
-    d = std::min(d, Capsule(p, {0.33f, 0.36f}, {0.22f, 0.50f}, 0.064f));  // thumb
-    return std::min(d, RoundedBox(p, {0.55f, 0.34f}, {0.23f, 0.16f}, 0.10f));
+    float d = Capsule(p, {kHandTipU, 0.50f}, {kHandTipU, kHandTipV - 0.095f}, 0.095f);  // pointing finger
+    d = std::min(d, Capsule(p, {0.56f, 0.44f}, {0.56f, 0.55f}, 0.085f));                // folded fingers
+    d = std::min(d, Capsule(p, {0.71f, 0.42f}, {0.71f, 0.51f}, 0.08f));
+    d = std::min(d, Capsule(p, {0.84f, 0.39f}, {0.84f, 0.46f}, 0.07f));
+    d = std::min(d, Capsule(p, {0.34f, 0.30f}, {0.18f, 0.44f}, 0.08f));  // thumb
+    return std::min(d, RoundedBox(p, {0.57f, 0.30f}, {0.25f, 0.15f}, 0.12f));
 }
 float Cuff(Vec2 p) {
-    return RoundedBox(p, {0.56f, 0.11f}, {0.19f, 0.085f}, 0.04f);
+    return RoundedBox(p, {0.58f, 0.075f}, {0.21f, 0.07f}, 0.035f);
 }
 
 struct Rgba {
@@ -40,7 +40,7 @@ struct Rgba {
 };
 
 Rgba Shade(Vec2 p) {
-    constexpr float kOutline = 0.028f;
+    constexpr float kOutline = 0.035f;
     constexpr Rgba kInk{0.17f, 0.18f, 0.27f, 1.f}, kGlove{1.f, 1.f, 1.f, 1.f},
         kSleeve{0.38f, 0.62f, 0.95f, 1.f};
     const float cuff = Cuff(p), glove = Glove(p);
