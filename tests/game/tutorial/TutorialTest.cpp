@@ -490,14 +490,18 @@ TEST_F(TutorialTest, ThePathMimeVisitsTheWaypointsAndComesBack) {
     EXPECT_FLOAT_EQ(start.y, GestureTutoAnimSystem::kDrawHeight);
     float farthestZ = start.z;
     bool backAtStart = false;
+    int longestStroke = 0;
     for (int f = 0; f < 6 * 64; ++f) {
         Frame();
+        if (coach->drivingTrail->gameObject().activeInHierarchy())
+            longestStroke = std::max(longestStroke, coach->drivingTrail->positionCount());
         const Vec3 p = coach->drawPoint->transform().position();
         farthestZ = std::max(farthestZ, p.z);
         if (farthestZ > -1.5f && engine::math::Magnitude(p - start) < 0.05f) backAtStart = true;
     }
     EXPECT_NEAR(farthestZ, -1.f, 0.11f) << "the last waypoint";
     EXPECT_TRUE(backAtStart) << "then back to the robber";
+    EXPECT_GT(longestStroke, 20) << "the mimed path leaves its stroke";
     coach->StopDrivingAnim();
     EXPECT_FALSE(coach->drivingCoroutine.valid());
 }
