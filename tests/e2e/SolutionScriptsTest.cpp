@@ -86,9 +86,10 @@ TEST_P(SolutionScriptsTest, WinsItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
-                         ::testing::Values(Shipped{"tutorial", -1}, Shipped{"heist_01", 0},
-                                           Shipped{"heist_02", 1}, Shipped{"road_01", 2},
-                                           Shipped{"level_01", 3}, Shipped{"long_hall_01", 4}),
+                         ::testing::Values(Shipped{"tutorial", -1}, Shipped{"tutorial_wrong_first", -1},
+                                           Shipped{"heist_01", 0}, Shipped{"heist_02", 1},
+                                           Shipped{"road_01", 2}, Shipped{"level_01", 3},
+                                           Shipped{"long_hall_01", 4}),
                          [](const auto& info) { return info.param.script; });
 
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the
@@ -117,9 +118,13 @@ TEST(RoadRoomScript, WinsOnSeveralSeeds) {
 
 // One script, two runs of the same screen size: in a window and headless. The crowd must do the
 // same thing to the frame, so the progression events (with their frame numbers) are the same.
-TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
-    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions/heist_01.json";
-    const fs::path dir = fs::temp_directory_path() / ("lootloop-both-ways-" + std::to_string(::getpid()));
+// The first room's two scripts also follow the tutorial's coach, which must agree as well.
+class SolutionScriptBothWays : public EngineTestWithParam<Shipped> {};
+
+TEST_P(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam().script + ".json");
+    const fs::path dir = fs::temp_directory_path() /
+                         ("lootloop-both-ways-" + std::to_string(::getpid()) + "-" + GetParam().script);
     fs::remove_all(dir);
     fs::create_directories(dir);
     const char* display = std::getenv("DISPLAY");
@@ -140,7 +145,8 @@ TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
             << runs[i][0] << ": " << Slurp(dir / "out.txt");
         events[i] = Slurp(data / "analytics.jsonl");
     }
-    EXPECT_NE(events[1].find("\"Level_Win_0\""), std::string::npos) << events[1];
+    EXPECT_NE(events[1].find("\"Level_Win_" + std::to_string(GetParam().level) + "\""), std::string::npos)
+        << events[1];
     // Each run has its own session id and clock; the events and their frames must agree.
     auto played = [](const std::string& lines) {
         std::vector<nlohmann::json> out;
@@ -158,7 +164,11 @@ TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
     fs::remove_all(dir);
 }
 
-// A script's own seed wins over --seed, and says so rather than silently playing another game.
+INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptBothWays,
+                         ::testing::Values(Shipped{"heist_01", 0}, Shipped{"tutorial", -1},
+                                           Shipped{"tutorial_wrong_first", -1}),
+                         [](const auto& info) { return info.param.script; });
+
 TEST(SolutionScriptSeed, OverridingTheCommandLineSeedIsWarned) {
     const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions/heist_01.json";
     const fs::path dir = fs::temp_directory_path() / ("lootloop-seed-warning-" + std::to_string(::getpid()));
