@@ -76,6 +76,8 @@ class TutorialTest : public EngineTest {
 protected:
     void SetUp() override {
         engine::Log::SetQuiet(true);
+        robbers.clear();  // a table case starts over on the same fixture
+        walls.clear();
         Input::SetScriptedOnly(true);
         Input::SetScreenSize(static_cast<int>(kScreen.x), static_cast<int>(kScreen.y));
         scene = std::make_unique<engine::Scene>();
