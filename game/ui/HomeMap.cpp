@@ -176,11 +176,36 @@ void HomeMap::Refresh() {
     }
 }
 
+namespace {
+
+// Ground units per unit of screen height: the camera's pitch foreshortens the floor.
+float GroundPerScreenUnit(const engine::Camera* cam) {
+    if (!cam) return 1.f;
+    const float down = -cam->transform().forward().y;
+    return down > 0.1f ? 1.f / down : 10.f;
+}
+
+}  // namespace
+
+float HomeMap::FitSize(int c) const {
+    if (!scroll) return 8.f;
+    const float lo = scroll->zoomMax + scroll->zoomLimitsSmoothSize;
+    const float hi = scroll->zoomMin - scroll->zoomLimitsSmoothSize;
+    if (c < 0 || c >= static_cast<int>(chapters.size())) return std::clamp(scroll->zoomTarget, lo, hi);
+    const ChapterArea& a = chapters[static_cast<size_t>(c)];
+    const float k = GroundPerScreenUnit(scroll->camComponent.get());
+    // Half the chapter's depth on screen, with a little margin, fills half the map's part.
+    const float need = ((a.max.z - a.min.z) / k + 0.6f) / (2.f * std::max(0.1f, visibleHeight));
+    return std::clamp(need, lo, std::max(lo, hi));
+}
+
 Vec3 HomeMap::SnapPoint(int c) const {
     if (c < 0 || c >= static_cast<int>(chapters.size()))
         return scroll ? scroll->transform().position() : Vec3{0.f};
-    const Vec3 at = chapters[static_cast<size_t>(c)].centre + Vec3{0.f, 0.f, viewShift};
-    return at;
+    const float k = GroundPerScreenUnit(scroll ? scroll->camComponent.get() : nullptr);
+    // The rig looks at the screen's middle; the chapter's middle goes to the map's middle.
+    const float shift = 2.f * FitSize(c) * visibleCentre * k;
+    return chapters[static_cast<size_t>(c)].centre - Vec3{0.f, 0.f, shift};
 }
 
 void HomeMap::Show() {
@@ -196,8 +221,8 @@ void HomeMap::Show() {
     int chapter = 0;
     for (const Room& r : rooms)
         if (r.state == RoomState::Current) chapter = r.chapter;
-    const Vec3 target = SnapPoint(chapter);
-    scroll->GoToSnap(target, snapSeconds);
+    scroll->GoToZoom(FitSize(chapter), snapSeconds);
+    scroll->GoToSnap(SnapPoint(chapter), snapSeconds);
     pressValid_ = false;
 }
 
@@ -271,7 +296,7 @@ void HomeMap::KeepRigNearTheMap() {
     const Vec3 lo = chapters.front().min, hi = chapters.back().max;
     Vec3 clamped = pos;
     clamped.x = std::clamp(pos.x, lo.x, hi.x);
-    clamped.z = std::clamp(pos.z, lo.z, hi.z + viewShift);
+    clamped.z = std::clamp(pos.z, lo.z, hi.z);
     if (clamped == pos) return;
     // Past the edge of the map: drawn back, gently, instead of gliding off into the void.
     Vec3 v = rb->velocity();
@@ -327,7 +352,11 @@ LL_REGISTER_TYPE(HomeMap, "HomeMap") {
     t.Field("snapSeconds", &HomeMap::snapSeconds, "glide to the current chapter when the menu opens").Min(0);
     t.Field("tapRadius", &HomeMap::tapRadius, "world units around a marker that a tap hits").Min(0);
     t.Field("tapSlop", &HomeMap::tapSlop, "pixels a finger may move and still tap").Min(0);
-    t.Field("viewShift", &HomeMap::viewShift, "the rig looks this far beyond a chapter's centre");
+    t.Field("visibleHeight", &HomeMap::visibleHeight,
+            "fraction of the screen's height the menu leaves to the map")
+        .Range(0.1, 1);
+    t.Field("visibleCentre", &HomeMap::visibleCentre,
+            "how far the map's part of the screen lies above the middle (fraction of the height)");
     t.State("shown", &HomeMap::shown);
     t.Op("Show", &HomeMap::Show);
     t.Op("Hide", &HomeMap::Hide);

@@ -43,7 +43,10 @@ public:
     float snapSeconds = 0.5f;  // the rig's glide to the current chapter when the menu opens
     float tapRadius = 1.1f;    // world units around a marker that a tap hits
     float tapSlop = 40.f;      // pixels a finger may move and still tap
-    float viewShift = 1.5f;    // the rig looks this far beyond the chapter's centre
+    // The part of the screen the menu leaves to the map: its height and how far its middle
+    // lies above the screen's middle, as fractions of the screen's height.
+    float visibleHeight = 0.5f;
+    float visibleCentre = 0.f;
 
     struct Room {
         int index = 0;  // saved index that plays it
@@ -81,7 +84,10 @@ public:
     void TapRoom(int index);
     // The room whose marker is under a screen point (-1 for none).
     int RoomAt(engine::Vec2 screen) const;
-    // Where the rig goes for chapter `c` (world, rig height).
+    // The zoom that shows all of chapter `c` in the map's part of the screen, kept inside the
+    // rig's rest band.
+    float FitSize(int c) const;
+    // Where the rig goes for chapter `c` at that zoom (world, rig height).
     engine::Vec3 SnapPoint(int c) const;
 
 private:

@@ -121,8 +121,9 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) env = "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen";
     }
+    // Kept when a test fails, or when LL_E2E_KEEP is set (to look at the pictures).
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
+        if (!HasFailure() && !std::getenv("LL_E2E_KEEP")) fs::remove_all(dir);
     }
     // Plays `replay` up to `frame`, in the window (with a picture of that frame) or headless;
     // the scene's dump of that frame.
@@ -259,6 +260,26 @@ TEST_F(HomeScreenTest, OneFingerPansTwoFingersStillOnlyPanAndTheWheelZooms) {
         << "the wheel zooms in";
     EXPECT_GE(scroll[3]["zoomTarget"].get<float>(), scroll[3]["zoomMax"].get<float>() + 1.f - 1e-4f)
         << "and rests inside the band";
+}
+
+TEST_F(HomeScreenTest, TheHomeScreensSettingsButtonOpensTheSettingsOverTheMap) {
+    ReplayWriter r = ToHome(3);
+    r.Tap(0.167f, 0.047f);  // SETTINGS, bottom left
+    r.Idle(30);
+    ASSERT_EQ(Run(r, r.frames(), "settings"), 0) << Log("settings");
+    EXPECT_TRUE(Component("settings", "UI/SettingsCanvas", "Canvas").value("enabled", true))
+        << Log("settings");
+    EXPECT_EQ(Component("settings", "HomeMap", "HomeMap")["shown"], true) << "the map stays behind it";
+    int w = 0, h = 0;
+    const auto px = Picture("settings", w, h);
+    ASSERT_EQ(w, kWidth);
+    int panel = 0;  // the panel's colour, #24304F, in the middle of the screen
+    for (int y = 200; y < 440; ++y)
+        for (int x = 40; x < 320; ++x) {
+            const unsigned char* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + x) * 3];
+            panel += std::abs(p[0] - 0x24) < 12 && std::abs(p[1] - 0x30) < 12 && std::abs(p[2] - 0x4F) < 12;
+        }
+    EXPECT_GT(panel, 9000) << "no settings panel";
 }
 
 TEST_F(HomeScreenTest, AFreshStartPlaysTheFirstRunRoom) {

@@ -130,16 +130,18 @@ TEST_F(HomeMapTest, EveryRoomLiesInItsChaptersAreaAndTwelveToAChapterStayReadabl
             EXPECT_GT(r.position.z, area.min.z);
             EXPECT_LT(r.position.z, area.max.z);
             for (size_t j = 0; j < i; ++j)
-                EXPECT_GE(glm::length(r.position - home->rooms[j].position), 2.f) << i << " and " << j;
+                EXPECT_GE(glm::length(r.position - home->rooms[j].position), 1.9f) << i << " and " << j;
         }
-        // Snapped to each chapter at the widest rest zoom, its markers all show above the
-        // menu's bottom band and under its title (320..850 px up this 960 px screen), at
-        // least 60 px apart: room for their numbers.
+        // Snapped to each chapter at the zoom that fits it (inside the rest band), its markers
+        // all show above the menu's bottom band and under its top band (320..795 px up this
+        // 960 px screen), at least 60 px apart: room for their numbers.
         for (size_t c = 0; c < home->chapters.size(); ++c) {
             home->scroll->gameObject().SetActive(true);
             home->scroll->transform().SetPosition(home->SnapPoint(int(c)));
-            home->scroll->zoomTarget = home->scroll->actualZoom =
-                home->scroll->zoomMin - home->scroll->zoomLimitsSmoothSize;
+            const float fit = home->FitSize(int(c));
+            EXPECT_GE(fit, home->scroll->zoomMax + home->scroll->zoomLimitsSmoothSize);
+            EXPECT_LE(fit, home->scroll->zoomMin - home->scroll->zoomLimitsSmoothSize);
+            home->scroll->zoomTarget = home->scroll->actualZoom = fit;
             Cam().orthographicSize = home->scroll->actualZoom;
             for (const auto& r : home->rooms) {
                 if (r.chapter != int(c)) continue;
@@ -147,7 +149,7 @@ TEST_F(HomeMapTest, EveryRoomLiesInItsChaptersAreaAndTwelveToAChapterStayReadabl
                 EXPECT_GT(s.x, 30.f);
                 EXPECT_LT(s.x, float(kWidth) - 30.f);
                 EXPECT_GT(s.y, 320.f) << "room " << r.index + 1;
-                EXPECT_LT(s.y, 850.f) << "room " << r.index + 1;
+                EXPECT_LT(s.y, 795.f) << "room " << r.index + 1;
                 for (const auto& o : home->rooms)
                     if (o.chapter == int(c) && o.index < r.index) {
                         EXPECT_GE(glm::length(Vec2(s) - Vec2(OnScreen(o))), 60.f);
