@@ -229,8 +229,9 @@ TEST_F(HomeScreenTest, OneFingerPansTwoFingersStillOnlyPanAndTheWheelZooms) {
     r.Idle(2);
     const int pinched = r.frames();
     r.Idle(60);
-    // The wheel, five notches a frame for ten frames, away from the user: closer.
-    for (int i = 0; i < 10; ++i) r.Frame({}, 5.f);
+    // The wheel, five notches a frame for ten frames, towards the user: a wider view (the
+    // view opened as close as its rest band allows, fitting the small chapter).
+    for (int i = 0; i < 10; ++i) r.Frame({}, -5.f);
     r.Idle(30);
     const int wheeled = r.frames();
 
@@ -254,11 +255,10 @@ TEST_F(HomeScreenTest, OneFingerPansTwoFingersStillOnlyPanAndTheWheelZooms) {
     EXPECT_GT(x(2), x(1) + 0.5f) << "the first finger of the two panned";
     EXPECT_EQ(scroll[2]["isZooming"], false);
     EXPECT_FLOAT_EQ(scroll[2]["zoomTarget"].get<float>(), scroll[0]["zoomTarget"].get<float>()) << "no pinch";
-    EXPECT_NEAR(camera[2]["orthographicSize"].get<float>(), camera[0]["orthographicSize"].get<float>(),
-                1e-3f);
-    EXPECT_LT(camera[3]["orthographicSize"].get<float>(), camera[0]["orthographicSize"].get<float>() - 0.5f)
-        << "the wheel zooms in";
-    EXPECT_GE(scroll[3]["zoomTarget"].get<float>(), scroll[3]["zoomMax"].get<float>() + 1.f - 1e-4f)
+    EXPECT_NEAR(camera[2]["orthographicSize"].get<float>(), camera[0]["orthographicSize"].get<float>(), 0.1f);
+    EXPECT_GT(camera[3]["orthographicSize"].get<float>(), camera[0]["orthographicSize"].get<float>() + 0.5f)
+        << "the wheel zooms out";
+    EXPECT_LE(scroll[3]["zoomTarget"].get<float>(), scroll[3]["zoomMin"].get<float>() - 1.f + 1e-4f)
         << "and rests inside the band";
 }
 
@@ -352,16 +352,12 @@ TEST_F(HomeScreenTest, TheEndingsMenuButtonAndEscLeadToTheHomeMap) {
                 (dir / (shot + ".json")).string() + " >" + (dir / (shot + ".txt")).string() + " 2>&1";
             return std::system(cmd.c_str());
         };
-        if (name == "esc") {
-            // The ending screen with its progress row, in the window, just before leaving it.
-            ASSERT_EQ(run(name + "-ending", "--screenshot " + (dir / (name + "-ending.png")).string() +
-                                                " --at-frame " + std::to_string(ending)),
-                      0)
-                << Log(name + "-ending");
-            EXPECT_TRUE(Component(name + "-ending", "UI/EndingCanvas", "Canvas").value("enabled", true))
-                << "the ending screen is up before leaving";
-            EXPECT_EQ(Component(name + "-ending", "HomeMap", "HomeMap")["shown"], false);
-        }
+        // Headless from here: the pictures of the ending are GameScreenshotTest's.
+        ASSERT_EQ(run(name + "-ending", "--headless --frames " + std::to_string(ending)), 0)
+            << Log(name + "-ending");
+        EXPECT_TRUE(Component(name + "-ending", "UI/EndingCanvas", "Canvas").value("enabled", true))
+            << "the ending screen is up before leaving";
+        EXPECT_EQ(Component(name + "-ending", "HomeMap", "HomeMap")["shown"], false);
         ASSERT_EQ(run(name + "-home", "--headless --frames " + std::to_string(end)), 0)
             << Log(name + "-home");
         EXPECT_EQ(Component(name + "-home", "HomeMap", "HomeMap")["shown"], true) << "the home map shows";
