@@ -95,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
                                            "heist_02", "closed_door", "hold_the_slab", "heist_01",
                                            "two_buttons", "double_hold", "one_button_two_ways",
                                            "hold_and_press", "grand_vault", "road_01", "level_01",
-                                           "long_hall_01"),
+                                           "long_hall_01", "night_watch", "rush_hour", "split_shift",
+                                           "long_corridor", "crosstown", "bank_job"),
                          [](const auto& info) { return info.param; });
 
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the
