@@ -46,10 +46,23 @@ cmake_lib sdl2-mixer "$mixer_src" -DBUILD_SHARED_LIBS=OFF -DSDL2MIXER_SAMPLES=OF
   -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MIDI=OFF \
   -DSDL2MIXER_MP3=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_WAVPACK=OFF -DSDL2MIXER_WAVE=ON
 
-cmake_lib bullet "$(unpack bullet 'bullet_*.orig.tar.*')" -DUSE_DOUBLE_PRECISION=OFF -DBUILD_SHARED_LIBS=OFF \
-  -DBUILD_EXTRAS=OFF -DBUILD_BULLET3=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
-  -DBUILD_BULLET2_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
-  -DUSE_GRAPHICAL_BENCHMARK=OFF -DUSE_GLUT=OFF -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF
+# Bullet: only the three libraries the game links (its soft bodies and inverse dynamics are not
+# built), so no install step: the libraries and the headers are copied.
+if [ ! -f "$P/.bullet" ]; then
+  echo "build-web-deps: bullet"
+  bsrc=$(unpack bullet 'bullet_*.orig.tar.*')
+  emcmake cmake -S "$bsrc" -B "$B/bullet-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS="$OPT" -DCMAKE_CXX_FLAGS="$OPT" "${launcher[@]}" -DUSE_DOUBLE_PRECISION=OFF \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET3=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_CPU_DEMOS=OFF \
+    -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
+    -DUSE_GRAPHICAL_BENCHMARK=OFF -DUSE_GLUT=OFF >"$B/bullet.log"
+  cmake --build "$B/bullet-build" -j "$JOBS" --target BulletDynamics BulletCollision LinearMath >>"$B/bullet.log"
+  for l in BulletDynamics BulletCollision LinearMath; do
+    cp "$(find "$B/bullet-build" -name "lib$l.a" | head -1)" "$P/lib/"
+  done
+  (cd "$bsrc/src" && find . -name '*.h' -exec install -D -m 644 {} "$P/include/bullet/{}" \;)
+  touch "$P/.bullet"
+fi
 
 for d in glm nlohmann spdlog fmt CLI tweeny stb; do ln -sfn /usr/include/$d "$H/$d"; done
 

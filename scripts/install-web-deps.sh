@@ -11,8 +11,7 @@ W=${LL_WEB_DEPS:-$root/build/webdeps}
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
 
-packages=(emscripten chromium nodejs npm)
-[ "${LL_WEB_NO_BROWSER:-0}" = 1 ] && packages=(emscripten)
+packages=(emscripten nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   # A node and npm from elsewhere on the PATH do as well as Debian's.
@@ -39,6 +38,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "install-web-deps: installing ${missing[*]}"
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# Chromium only runs the browser test: where it cannot be installed, that test says it is skipped.
+if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q 'install ok installed'; then
+  echo "install-web-deps: installing chromium"
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends chromium ||
+    echo "install-web-deps: chromium could not be installed; the browser test will be skipped"
+fi
 
 # The sources, once.
 mkdir -p "$W/src"
@@ -48,7 +53,7 @@ for pkg in libsdl2 libsdl2-mixer bullet imgui; do
 done
 
 # npm packages at fixed versions, into the build folder only.
-if [ "${LL_WEB_NO_BROWSER:-0}" != 1 ] && [ ! -f "$W/node/.installed" ]; then
+if [ ! -f "$W/node/.installed" ] || ! cmp -s "$root/web/package.json" "$W/node/package.json"; then
   mkdir -p "$W/node"
   cp "$root/web/package.json" "$W/node/package.json"
   (cd "$W/node" && npm install --no-audit --no-fund --ignore-scripts --loglevel=error)
