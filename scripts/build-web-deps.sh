@@ -12,8 +12,10 @@ P=$W/prefix H=$W/hdr S=$W/src B=$W/build
 JOBS=${JOBS:-$(nproc)}
 source "$root/scripts/web-env.sh"
 mkdir -p "$P/lib" "$P/include" "$H" "$B"
-# Small and fast enough: the libraries are built once and the game's hot loops are ours.
-OPT="-O2 -ffp-contract=off"
+# Small and fast enough: the libraries are built once and the game's hot loops are ours. Only
+# the build itself is optimised: the configure checks (hundreds for SDL) link unoptimised,
+# which saves minutes.
+OPT="-O2 -DNDEBUG -ffp-contract=off"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
@@ -33,7 +35,7 @@ cmake_lib() {  # cmake_lib NAME SOURCE_DIR cmake-args...
   echo "build-web-deps: $name"
   emcmake cmake -S "$src" -B "$B/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$P" -DCMAKE_PREFIX_PATH="$P" -DCMAKE_FIND_ROOT_PATH="$P" \
-    -DCMAKE_C_FLAGS="$OPT" -DCMAKE_CXX_FLAGS="$OPT" "${launcher[@]}" "$@" >"$B/$name.log"
+    -DCMAKE_C_FLAGS_RELEASE="$OPT" -DCMAKE_CXX_FLAGS_RELEASE="$OPT" "${launcher[@]}" "$@" >"$B/$name.log"
   cmake --build "$B/$name-build" -j "$JOBS" >>"$B/$name.log"
   cmake --install "$B/$name-build" >>"$B/$name.log"
   touch "$P/.$name"
@@ -52,7 +54,7 @@ if [ ! -f "$P/.bullet" ]; then
   echo "build-web-deps: bullet"
   bsrc=$(unpack bullet 'bullet_*.orig.tar.*')
   emcmake cmake -S "$bsrc" -B "$B/bullet-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_FLAGS="$OPT" -DCMAKE_CXX_FLAGS="$OPT" "${launcher[@]}" -DUSE_DOUBLE_PRECISION=OFF \
+    -DCMAKE_C_FLAGS_RELEASE="$OPT" -DCMAKE_CXX_FLAGS_RELEASE="$OPT" "${launcher[@]}" -DUSE_DOUBLE_PRECISION=OFF \
     -DBUILD_SHARED_LIBS=OFF -DBUILD_EXTRAS=OFF -DBUILD_BULLET3=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_CPU_DEMOS=OFF \
     -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF \
     -DUSE_GRAPHICAL_BENCHMARK=OFF -DUSE_GLUT=OFF >"$B/bullet.log"
