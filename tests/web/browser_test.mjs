@@ -125,13 +125,36 @@ function densify(pts, step = 12) {
 const nearest = (robbers, x, z) => robbers.filter((r) => r.at)
   .sort((a, b) => Math.hypot(a.x - x, a.z - z) - Math.hypot(b.x - x, b.z - z))[0];
 
+// Game time, not the clock's: a frame is at most 0.1 s of game time, so a slow machine (the
+// software GPU) needs more of the clock for the same wait.
+async function waitGameSeconds(page, seconds) {
+  const start = await page.evaluate(() => window.probe.frames);
+  const t0 = Date.now();
+  while (Date.now() - t0 < seconds * 1000 ||
+         (await page.evaluate(() => window.probe.frames)) - start < seconds * 10) await sleep(100);
+}
+
+// Until no robber moves any more (a few looks in a row, frames passing in between).
+async function waitSettled(page, timeoutSeconds = 90) {
+  let last = null, still = 0;
+  const t0 = Date.now();
+  while (still < 3 && Date.now() - t0 < timeoutSeconds * 1000) {
+    await waitGameSeconds(page, 0.4);
+    const now = (await probe(page, 'lootloop_probe_robbers')).map((r) => [r.x, r.z]);
+    const moved = !last || last.length !== now.length ||
+                  now.some(([x, z], i) => Math.hypot(x - last[i][0], z - last[i][1]) > 0.03);
+    still = moved ? 0 : still + 1;
+    last = now;
+  }
+}
+
 // The first room's own script, played as touches: each lasso around the robbers it names,
-// each drag from the robber nearest its start, each wait as a wait.
+// each drag from the robber nearest its start, each wait as a wait of game time.
 async function playScriptByTouch(page, cdp, script) {
   const steps = JSON.parse(fs.readFileSync(path.join(src, 'assets/solutions', script + '.json'), 'utf8')).steps;
   for (const s of steps) {
-    if (s.wait !== undefined) await sleep(s.wait * 1000);
-    else if (s.waitUntil === 'settled') await sleep(3500);
+    if (s.wait !== undefined) await waitGameSeconds(page, s.wait);
+    else if (s.waitUntil === 'settled') await waitSettled(page);
     else if (s.waitUntil !== undefined) continue;  // spawned, selected: already so; won: checked by the caller
     else if (s.lassoRobbers) {
       const robbers = (await probe(page, 'lootloop_probe_robbers')).filter(
@@ -187,7 +210,7 @@ try {
   await page.waitForFunction(() => window.probe.firstFrameMs !== null || window.probe.error, { timeout: 60000 });
   check(!(await page.evaluate(() => window.probe.error)), 'the page starts without an error');
   const cdp = await page.target().createCDPSession();
-  await sleep(2500);  // the crowd spawns and settles
+  await waitGameSeconds(page, 1);  // the crowd spawns
   try {
     await playScriptByTouch(page, cdp, kFirstRoom);
   } catch (e) {
@@ -195,7 +218,7 @@ try {
   }
   const analyticsFile = '/data/analytics.jsonl';
   let won = false;
-  for (let t = 0; t < 60 && !won; ++t) {
+  for (let t = 0; t < 120 && !won; ++t) {
     const a = await readFile(page, analyticsFile);
     won = !!a && a.includes('"name":"Level_Win_-1"');
     if (!won) await sleep(1000);
