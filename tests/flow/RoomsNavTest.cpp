@@ -18,11 +18,16 @@ class RoomsNav : public FlowTest {};
 TEST_F(RoomsNav, CopsHaveWholePathsToTheRobbersAndTheKey) {
     struct Room {
         const char* name;
-        int level;  // saved index
+        const char* levelData;  // the room's level data asset
     };
-    const Room rooms[] = {{"road room", 2}};
+    const Room rooms[] = {
+        {"road room", "LevelRoad01"},  {"night watch", "NightWatch"},     {"rush hour", "RushHour"},
+        {"split shift", "SplitShift"}, {"long corridor", "LongCorridor"}, {"crosstown", "Crosstown"},
+        {"bank job", "BankJob"}};
     for (const Room& room : rooms) {
-        Start(room.level, 1);
+        const int level = CataloguedLevel(room.levelData);
+        if (HasFailure()) return;
+        Start(level, 1);
         if (HasFatalFailure()) return;
         Frames(2);
         engine::Scene& scene = session_->scene();
