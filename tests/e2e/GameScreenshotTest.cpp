@@ -24,6 +24,19 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The saved index that plays the catalogued room `name` (rooms move as the catalogue grows).
+int SavedIndexOfRoom(const std::string& name) {
+    std::ifstream in(fs::path(LL_SOURCE_DIR) / "assets/data/levels/LevelsBank.json");
+    const auto bank = nlohmann::json::parse(in);
+    int index = 0;
+    for (const auto& chapter : bank.at("chapters"))
+        for (const auto& l : chapter.at("subLevels")) {
+            if (l.get<std::string>() == "@" + name) return index;
+            ++index;
+        }
+    return -1;
+}
 using namespace engine;
 
 constexpr int kWidth = 360, kHeight = 640;  // the size the replay was recorded at
@@ -499,7 +512,9 @@ protected:
 // Danger reads without colour: the vision cones, the road the cars drive, the lasers and the
 // key stand out from the floor by at least 3:1 in greyscale.
 TEST_F(DangerInGreyTest, ConesRoadLasersAndKeyStandOutFromTheFloor) {
-    ASSERT_EQ(Run("--level 2 --at-frame 150", "road.png"), 0) << Log();
+    ASSERT_EQ(
+        Run("--level " + std::to_string(SavedIndexOfRoom("LevelRoad01")) + " --at-frame 150", "road.png"), 0)
+        << Log();
     const Image road = Load("road.png");
     ASSERT_EQ(road.w, kWidth) << Log();
     Keep(road, "road");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,13 +25,32 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-// The reward authored for saved level index `level` in the shipped catalogue.
-int AuthoredReward(int level) {
+// The shipped catalogue in play order: the level data names, without their "@".
+std::vector<std::string> CataloguedRooms() {
     const fs::path data = fs::path(LL_SOURCE_DIR) / "assets/data/levels";
     const auto bank = nlohmann::json::parse(Slurp(data / "LevelsBank.json"));
     std::vector<std::string> names;
     for (const auto& chapter : bank.at("chapters"))
         for (const auto& l : chapter.at("subLevels")) names.push_back(l.get<std::string>().substr(1));
+    return names;
+}
+
+// The saved index at which a script's room is played: its place in the catalogue, -1 for the
+// tutorial. Rooms are inserted into the catalogue as it grows, so the index is looked up.
+int SavedIndexOf(const fs::path& script) {
+    const auto j = nlohmann::json::parse(Slurp(script));
+    const std::string room = j.at("level").get<std::string>().substr(1);
+    const auto names = CataloguedRooms();
+    const auto it = std::find(names.begin(), names.end(), room);
+    if (it != names.end()) return static_cast<int>(it - names.begin());
+    return -1;
+}
+
+// The reward authored for saved level index `level` in the shipped catalogue.
+int AuthoredReward(int level) {
+    const fs::path data = fs::path(LL_SOURCE_DIR) / "assets/data/levels";
+    const auto bank = nlohmann::json::parse(Slurp(data / "LevelsBank.json"));
+    const auto names = CataloguedRooms();
     const std::string name = level < 0 ? bank.at("tutoLevel").get<std::string>().substr(1)
                                        : names.at(static_cast<size_t>(level) % names.size());
     return nlohmann::json::parse(Slurp(data / (name + ".json"))).at("reward").get<int>();
@@ -45,18 +65,13 @@ std::string DumpedText(const nlohmann::json& dump, const std::string& path) {
     return "<no " + path + ">";
 }
 
-struct Shipped {
-    std::string script;
-    int level;  // the room's saved index in the shipped catalogue
-};
-
-class SolutionScriptsTest : public EngineTestWithParam<Shipped> {};
+class SolutionScriptsTest : public EngineTestWithParam<std::string> {};
 
 TEST_P(SolutionScriptsTest, WinsItsLevel) {
-    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam().script + ".json");
-    const int level = GetParam().level;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam().script);
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");
+    const int level = SavedIndexOf(script);
+    const fs::path dir =
+        fs::temp_directory_path() / ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(dir);
     const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
                             " --headless --solve " + script.string() + " --data-dir " +
@@ -86,10 +101,9 @@ TEST_P(SolutionScriptsTest, WinsItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
-                         ::testing::Values(Shipped{"tutorial", -1}, Shipped{"heist_01", 0},
-                                           Shipped{"heist_02", 1}, Shipped{"road_01", 2},
-                                           Shipped{"level_01", 3}, Shipped{"long_hall_01", 4}),
-                         [](const auto& info) { return info.param.script; });
+                         ::testing::Values("tutorial", "heist_01", "heist_02", "loot_alley", "one_cop",
+                                           "level_01", "cops_call", "rush_hour", "long_hall_01", "road_01"),
+                         [](const auto& info) { return info.param; });
 
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the
 // command line, wins on several.
@@ -109,7 +123,9 @@ TEST(RoadRoomScript, WinsOnSeveralSeeds) {
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "seed " << seed << ": " << Slurp(dir / "out.txt");
-        EXPECT_NE(Slurp(data / "analytics.jsonl").find("\"Level_Win_2\""), std::string::npos)
+        EXPECT_NE(Slurp(data / "analytics.jsonl")
+                      .find("\"Level_Win_" + std::to_string(SavedIndexOf(dir / "road.json")) + "\""),
+                  std::string::npos)
             << "seed " << seed;
     }
     fs::remove_all(dir);

@@ -176,6 +176,7 @@ TEST_F(CameraFramingTest, DumpShowsTheFollowersTargetsAndTheMixersWeights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CameraFramingTest,
-                         ::testing::Values("tutorial", "heist_01", "heist_02", "level_01", "long_hall_01"));
+                         ::testing::Values("tutorial", "heist_01", "heist_02", "loot_alley", "one_cop",
+                                           "level_01", "cops_call", "rush_hour", "long_hall_01"));
 
 }  // namespace
