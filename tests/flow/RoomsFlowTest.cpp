@@ -1,6 +1,9 @@
 // The shipped rooms played headless: every robber spawns on the floor, clear of the walls, for
 // many seeds; and a one-tap restart gives the room back within half a second of game time.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -16,6 +19,7 @@ namespace flow {
 namespace {
 
 using engine::Vec3;
+namespace fs = std::filesystem;
 
 int StartsSent() {
     int n = 0;
@@ -27,11 +31,26 @@ class RoomsFlow : public FlowTest {};
 
 TEST_F(RoomsFlow, EveryRobberSpawnsOnTheFloorClearOfTheWalls) {
     struct Room {
-        const char* name;
+        std::string name;
         int level;  // saved index
         size_t robbers;
     };
-    const Room rooms[] = {{"tutorial", -1, 5}, {"road room", 2, 12}, {"three crowds", 3, 9}};
+    // The tutorial and every catalogued room, with the robbers its level data asks for.
+    const fs::path data = fs::path(LL_SOURCE_DIR) / "assets/data/levels";
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return nlohmann::json::parse(in);
+    };
+    const auto bank = read(data / "LevelsBank.json");
+    std::vector<Room> rooms;
+    auto add = [&](const std::string& ref, int level) {
+        const std::string name = ref.substr(1);
+        rooms.push_back({name, level, read(data / (name + ".json")).value("robbersCount", size_t{10})});
+    };
+    add(bank.at("tutoLevel").get<std::string>(), -1);
+    for (const auto& chapter : bank.at("chapters"))
+        for (const auto& l : chapter.at("subLevels"))
+            add(l.get<std::string>(), static_cast<int>(rooms.size()) - 1);
     const engine::LayerMask floor = engine::Layers::GetMask({"Ground"});
     const engine::LayerMask walls = engine::Layers::GetMask({"Walls"});
     for (const Room& room : rooms)
