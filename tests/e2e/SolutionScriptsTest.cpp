@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
                          ::testing::Values("tutorial", "heist_01", "heist_02", "loot_alley", "one_cop",
                                            "level_01", "cops_call", "long_winding", "rush_hour",
                                            "long_hall_01", "cop_trap", "split_crew", "road_01", "night_shift",
-                                           "big_job"),
+                                           "big_job", "double_cross", "switchback", "gauntlet",
+                                           "heavy_lifting", "the_vault"),
                          [](const auto& info) { return info.param; });
 
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the

@@ -178,7 +178,8 @@ TEST_F(CameraFramingTest, DumpShowsTheFollowersTargetsAndTheMixersWeights) {
 INSTANTIATE_TEST_SUITE_P(Shipped, CameraFramingTest,
                          ::testing::Values("tutorial", "heist_01", "heist_02", "loot_alley", "one_cop",
                                            "level_01", "cops_call", "long_winding", "rush_hour",
-                                           "long_hall_01", "cop_trap", "split_crew", "night_shift",
-                                           "big_job"));
+                                           "long_hall_01", "cop_trap", "split_crew", "night_shift", "big_job",
+                                           "double_cross", "switchback", "gauntlet", "heavy_lifting",
+                                           "the_vault"));
 
 }  // namespace
