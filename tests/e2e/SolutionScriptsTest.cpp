@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include "EngineTest.h"
+#include "ShippedCatalogue.h"
 
 namespace e2e {
 namespace {
@@ -25,32 +25,13 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-// The shipped catalogue in play order: the level data names, without their "@".
-std::vector<std::string> CataloguedRooms() {
+// The reward authored for saved level index `level` in the shipped catalogue.
+int AuthoredReward(int level) {
     const fs::path data = fs::path(LL_SOURCE_DIR) / "assets/data/levels";
     const auto bank = nlohmann::json::parse(Slurp(data / "LevelsBank.json"));
     std::vector<std::string> names;
     for (const auto& chapter : bank.at("chapters"))
         for (const auto& l : chapter.at("subLevels")) names.push_back(l.get<std::string>().substr(1));
-    return names;
-}
-
-// The saved index at which a script's room is played: its place in the catalogue, -1 for the
-// tutorial. Rooms are inserted into the catalogue as it grows, so the index is looked up.
-int SavedIndexOf(const fs::path& script) {
-    const auto j = nlohmann::json::parse(Slurp(script));
-    const std::string room = j.at("level").get<std::string>().substr(1);
-    const auto names = CataloguedRooms();
-    const auto it = std::find(names.begin(), names.end(), room);
-    if (it != names.end()) return static_cast<int>(it - names.begin());
-    return -1;
-}
-
-// The reward authored for saved level index `level` in the shipped catalogue.
-int AuthoredReward(int level) {
-    const fs::path data = fs::path(LL_SOURCE_DIR) / "assets/data/levels";
-    const auto bank = nlohmann::json::parse(Slurp(data / "LevelsBank.json"));
-    const auto names = CataloguedRooms();
     const std::string name = level < 0 ? bank.at("tutoLevel").get<std::string>().substr(1)
                                        : names.at(static_cast<size_t>(level) % names.size());
     return nlohmann::json::parse(Slurp(data / (name + ".json"))).at("reward").get<int>();
@@ -65,11 +46,20 @@ std::string DumpedText(const nlohmann::json& dump, const std::string& path) {
     return "<no " + path + ">";
 }
 
+// The room a shipped script plays (its "level", "@Name"), as a saved index: -1 for the tutorial.
+int ScriptLevel(const fs::path& script) {
+    const auto name = nlohmann::json::parse(Slurp(script)).at("level").get<std::string>().substr(1);
+    const auto bank =
+        nlohmann::json::parse(Slurp(fs::path(LL_SOURCE_DIR) / "assets/data/levels/LevelsBank.json"));
+    return name == bank.at("tutoLevel").get<std::string>().substr(1) ? -1 : ShippedLevelIndex(name);
+}
+
 class SolutionScriptsTest : public EngineTestWithParam<std::string> {};
 
 TEST_P(SolutionScriptsTest, WinsItsLevel) {
     const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");
-    const int level = SavedIndexOf(script);
+    const int level = ScriptLevel(script);
+    ASSERT_GE(level, -1);
     const fs::path dir =
         fs::temp_directory_path() / ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(dir);
@@ -101,11 +91,15 @@ TEST_P(SolutionScriptsTest, WinsItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
-                         ::testing::Values("tutorial", "heist_01", "heist_02", "loot_alley", "one_cop",
-                                           "level_01", "cops_call", "long_winding", "rush_hour",
-                                           "long_hall_01", "cop_trap", "split_crew", "road_01", "night_shift",
-                                           "big_job", "double_cross", "switchback", "gauntlet",
-                                           "heavy_lifting", "the_vault"),
+                         ::testing::Values("tutorial", "red_line", "laser_slalom", "press_to_pass",
+                                           "heist_02", "closed_door", "hold_the_slab", "heist_01",
+                                           "two_buttons", "double_hold", "one_button_two_ways",
+                                           "hold_and_press", "grand_vault", "road_01", "level_01",
+                                           "long_hall_01", "night_watch", "rush_hour", "split_shift",
+                                           "long_corridor", "crosstown", "bank_job", "loot_alley", "one_cop",
+                                           "cops_call", "long_winding", "steady_beat", "cop_trap",
+                                           "split_crew", "night_shift", "big_job", "double_cross",
+                                           "switchback", "gauntlet", "heavy_lifting", "the_vault"),
                          [](const auto& info) { return info.param; });
 
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the
@@ -126,8 +120,7 @@ TEST(RoadRoomScript, WinsOnSeveralSeeds) {
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "seed " << seed << ": " << Slurp(dir / "out.txt");
-        EXPECT_NE(Slurp(data / "analytics.jsonl")
-                      .find("\"Level_Win_" + std::to_string(SavedIndexOf(dir / "road.json")) + "\""),
+        EXPECT_NE(Slurp(data / "analytics.jsonl").find("\"Level_Win_" + ShippedLevel("LevelRoad01") + "\""),
                   std::string::npos)
             << "seed " << seed;
     }
@@ -159,7 +152,8 @@ TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
             << runs[i][0] << ": " << Slurp(dir / "out.txt");
         events[i] = Slurp(data / "analytics.jsonl");
     }
-    EXPECT_NE(events[1].find("\"Level_Win_0\""), std::string::npos) << events[1];
+    EXPECT_NE(events[1].find("\"Level_Win_" + ShippedLevel("Heist01") + "\""), std::string::npos)
+        << events[1];
     // Each run has its own session id and clock; the events and their frames must agree.
     auto played = [](const std::string& lines) {
         std::vector<nlohmann::json> out;

@@ -176,10 +176,14 @@ TEST_F(CameraFramingTest, DumpShowsTheFollowersTargetsAndTheMixersWeights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CameraFramingTest,
-                         ::testing::Values("tutorial", "heist_01", "heist_02", "loot_alley", "one_cop",
-                                           "level_01", "cops_call", "long_winding", "rush_hour",
-                                           "long_hall_01", "cop_trap", "split_crew", "night_shift", "big_job",
-                                           "double_cross", "switchback", "gauntlet", "heavy_lifting",
-                                           "the_vault"));
+                         ::testing::Values("tutorial", "heist_01", "heist_02", "level_01", "long_hall_01",
+                                           "red_line", "laser_slalom", "press_to_pass", "closed_door",
+                                           "hold_the_slab", "two_buttons", "double_hold",
+                                           "one_button_two_ways", "hold_and_press", "grand_vault",
+                                           "night_watch", "rush_hour", "split_shift", "long_corridor",
+                                           "crosstown", "bank_job", "loot_alley", "one_cop", "cops_call",
+                                           "long_winding", "steady_beat", "cop_trap", "split_crew",
+                                           "night_shift", "big_job", "double_cross", "switchback", "gauntlet",
+                                           "heavy_lifting", "the_vault"));
 
 }  // namespace
