@@ -248,6 +248,11 @@ void Renderer::OnOverlay(Scene& scene) {
 }
 
 void Renderer::BeginGpuTimer() {
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 offers no timer queries without an extension browsers hide; the frame overlay
+    // shows the CPU time only.
+    timerSupport_ = 0;
+#else
     if (timerSupport_ < 0 || !gl::Alive(queryGeneration_)) {
         if (epoxy_is_desktop_gl())
             timerSupport_ = epoxy_gl_version() >= 33 ? 1 : 0;
@@ -283,16 +288,19 @@ void Renderer::BeginGpuTimer() {
         glBeginQueryEXT(GL_TIME_ELAPSED_EXT, queries_[queryIndex_]);
     queryPending_[queryIndex_] = true;
     timerRunning_ = true;
+#endif
 }
 
 void Renderer::EndGpuTimer() {
     if (!timerRunning_) return;
     timerRunning_ = false;
+#ifndef __EMSCRIPTEN__
     if (timerSupport_ == 1)
         glEndQuery(GL_TIME_ELAPSED);
     else
         glEndQueryEXT(GL_TIME_ELAPSED_EXT);
     queryIndex_ = (queryIndex_ + 1) % 4;
+#endif
 }
 
 }  // namespace engine
