@@ -13,7 +13,16 @@ namespace game {
 void LaserModule::Awake() {
     if (laserHolder) initialLaserScale = laserHolder->transform().localScale();
     if (boxCollider) boxCollider->SetEnabled(!inversed);
-    if (laserRenderer) laserRenderer->SetEnabled(!inversed);
+    SetBeamShown(!inversed);
+}
+
+// The beam is drawn by more than its one renderer (glows and cores under the holder): all of
+// them show and hide together, or a switched-off inversed laser would still glow.
+void LaserModule::SetBeamShown(bool shown) {
+    if (laserRenderer) laserRenderer->SetEnabled(shown);
+    if (laserHolder)
+        for (engine::MeshRenderer* r : laserHolder->GetComponentsInChildren<engine::MeshRenderer>(true))
+            r->SetEnabled(shown);
 }
 
 void LaserModule::ON_State() {
@@ -35,7 +44,7 @@ void LaserModule::OFF_State() {
 void LaserModule::ShowBeam() {
     laserTween.Kill();
     if (boxCollider) boxCollider->SetEnabled(true);
-    if (laserRenderer) laserRenderer->SetEnabled(true);
+    SetBeamShown(true);
     if (laserHolder)
         laserTween = scene()->tweens().DOScale(laserHolder->transform(), initialLaserScale, kBeamTweenTime);
 }
@@ -44,13 +53,13 @@ void LaserModule::RemoveBeam() {
     laserTween.Kill();
     if (boxCollider) boxCollider->SetEnabled(false);
     if (!laserHolder) {
-        if (laserRenderer) laserRenderer->SetEnabled(false);
+        SetBeamShown(false);
         return;
     }
     const engine::Vec3 flat{0.f, initialLaserScale.y, initialLaserScale.z};
-    engine::Ref<engine::MeshRenderer> beam = laserRenderer;
-    laserTween = scene()->tweens().DOScale(laserHolder->transform(), flat, kBeamTweenTime).OnComplete([beam] {
-        if (beam) beam->SetEnabled(false);
+    engine::Ref<LaserModule> self(this);
+    laserTween = scene()->tweens().DOScale(laserHolder->transform(), flat, kBeamTweenTime).OnComplete([self] {
+        if (self) self->SetBeamShown(false);
     });
 }
 

@@ -38,6 +38,7 @@ protected:
 private:
     void ShowBeam();
     void RemoveBeam();
+    void SetBeamShown(bool shown);
 };
 
 }  // namespace game

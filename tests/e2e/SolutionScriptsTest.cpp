@@ -96,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
                                            "heist_01", "two_buttons", "double_hold", "one_button_two_ways",
                                            "hold_and_press", "grand_vault", "road_01", "level_01",
                                            "long_hall_01", "night_watch", "rush_hour", "split_shift",
-                                           "long_corridor", "crosstown", "bank_job"),
+                                           "long_corridor", "crosstown", "bank_job", "loot_alley", "one_cop",
+                                           "cops_call", "long_winding", "steady_beat", "cop_trap",
+                                           "split_crew", "night_shift", "big_job", "double_cross",
+                                           "switchback", "gauntlet", "heavy_lifting", "the_vault"),
                          [](const auto& info) { return info.param; });
 
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the

@@ -181,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(Shipped, CameraFramingTest,
                                            "hold_the_slab", "two_buttons", "double_hold",
                                            "one_button_two_ways", "hold_and_press", "grand_vault",
                                            "night_watch", "rush_hour", "split_shift", "long_corridor",
-                                           "crosstown", "bank_job"));
+                                           "crosstown", "bank_job", "loot_alley", "one_cop", "cops_call",
+                                           "long_winding", "steady_beat", "cop_trap", "split_crew",
+                                           "night_shift", "big_job", "double_cross", "switchback", "gauntlet",
+                                           "heavy_lifting", "the_vault"));
 
 }  // namespace

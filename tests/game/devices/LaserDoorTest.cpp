@@ -20,7 +20,8 @@ using game::SlidingDoor;
 class LaserDoorTest : public devices_test::DevicesTest {
 protected:
     // A beam 4 units long along x at the origin; the kill volume is on the root, the beam
-    // (scaled through its holder) below it.
+    // (scaled through its holder) below it, with a glow of its own beside it as the shipped
+    // template has.
     LaserModule& Laser(bool inversed) {
         auto proto = std::make_unique<GameObject>("Laser");
         auto* box = proto->AddComponent<engine::BoxCollider>();
@@ -36,7 +37,10 @@ protected:
         auto beam = std::make_unique<GameObject>("Beam");
         laser->laserRenderer = engine::Ref<engine::MeshRenderer>(beam->AddComponent<engine::MeshRenderer>());
         laser->laserHolder = engine::Ref<GameObject>(holder.get());
+        auto glow = std::make_unique<GameObject>("Glow");
+        glow->AddComponent<engine::MeshRenderer>();
         holder->AddChildForClone(std::move(beam));
+        holder->AddChildForClone(std::move(glow));
         proto->AddChildForClone(std::move(holder));
         return *scene->Instantiate(*proto)->GetComponent<LaserModule>();
     }
@@ -70,6 +74,9 @@ protected:
     }
 
     static float HolderX(const LaserModule& l) { return l.laserHolder->transform().localScale().x; }
+    static bool GlowShown(const LaserModule& l) {
+        return l.laserHolder->Find("Glow")->GetComponent<engine::MeshRenderer>()->enabled();
+    }
     static float LeafX(const SlidingDoor& d) { return d.slidingPart->transform().position().x; }
 };
 
@@ -103,15 +110,19 @@ TEST_F(LaserDoorTest, InversedLaserShowsFullLengthFirstAndGrowsFromZeroAfterARem
     LaserModule& laser = Laser(true);
     EXPECT_FALSE(laser.boxCollider->enabled());
     EXPECT_FALSE(laser.laserRenderer->enabled());
+    EXPECT_FALSE(GlowShown(laser)) << "a harmless laser shows no glow either";
     EXPECT_EQ(HolderX(laser), 1.f) << "the holder keeps its authored scale";
 
     laser.ADD_POWER();
     Frame();
     EXPECT_TRUE(laser.laserRenderer->enabled());
+    EXPECT_TRUE(GlowShown(laser));
     EXPECT_EQ(HolderX(laser), 1.f) << "never shrunk: full length at once";
     laser.REMOVE_POWER();
     Seconds(0.25f);
     EXPECT_EQ(HolderX(laser), 0.f);
+    EXPECT_FALSE(laser.laserRenderer->enabled());
+    EXPECT_FALSE(GlowShown(laser)) << "hidden with the beam once shrunk";
     laser.ADD_POWER();
     Frame();
     EXPECT_LT(HolderX(laser), 0.5f);
