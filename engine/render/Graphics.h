@@ -53,6 +53,10 @@ public:
     // The renderer reports each finished frame (only when it draws).
     static void Report(const FrameTiming& t);
     static void Reset();
+    // Whether the context measures GPU times (timer queries); when not, gpuFrameTime reads 0
+    // and tools should say the time is not available rather than show 0.
+    static bool gpuTimesAvailable();
+    static void SetGpuTimesAvailable(bool available);
 };
 
 }  // namespace engine

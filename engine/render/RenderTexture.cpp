@@ -22,8 +22,11 @@ constexpr int kIdleFramesKept = 15;
 
 }  // namespace
 
-RenderTexture::RenderTexture(int width, int height, int depthBits)
-    : width_(std::max(1, width)), height_(std::max(1, height)), depthBits_(depthBits) {}
+RenderTexture::RenderTexture(int width, int height, int depthBits, bool depthTexture)
+    : width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      depthBits_(depthBits),
+      depthTexture_(depthTexture && depthBits > 0) {}
 
 RenderTexture::RenderTexture(BackBufferTag) : width_(1), height_(1), depthBits_(24), backBuffer_(true) {}
 
@@ -43,17 +46,19 @@ void RenderTexture::SetViewport(int x, int y, int w, int h) {
     height_ = std::max(1, h);
 }
 
-RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBits) {
+RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBits, bool depthTexture) {
     width = std::max(1, width);
     height = std::max(1, height);
+    depthTexture = depthTexture && depthBits > 0;
     for (PoolEntry& e : Pool())
         if (!e.inUse && e.texture->width() == width && e.texture->height() == height &&
-            e.texture->depthBits() == depthBits) {
+            e.texture->depthBits() == depthBits && e.texture->hasDepthTexture() == depthTexture) {
             e.inUse = true;
             e.idleFrames = 0;
             return e.texture.get();
         }
-    Pool().push_back(PoolEntry{std::make_unique<RenderTexture>(width, height, depthBits), true, 0});
+    Pool().push_back(
+        PoolEntry{std::make_unique<RenderTexture>(width, height, depthBits, depthTexture), true, 0});
     return Pool().back().texture.get();
 }
 
@@ -93,7 +98,8 @@ void RenderTexture::DestroyGl() {
     if (gl::Alive(generation_)) {
         if (fbo_) glDeleteFramebuffers(1, &fbo_);
         if (color_) glDeleteTextures(1, &color_);
-        if (depth_) glDeleteRenderbuffers(1, &depth_);
+        if (depth_ && depthTexture_) glDeleteTextures(1, &depth_);
+        if (depth_ && !depthTexture_) glDeleteRenderbuffers(1, &depth_);
     }
     fbo_ = color_ = depth_ = 0;
     generation_ = 0;
@@ -112,7 +118,18 @@ bool RenderTexture::Create() {
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-    if (depthBits_ > 0) {
+    if (depthTexture_) {
+        // Depth textures are sampled unfiltered: ES 3.0 makes a filtered one incomplete.
+        glGenTextures(1, &depth_);
+        glBindTexture(GL_TEXTURE_2D, depth_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width_, height_, 0, GL_DEPTH_STENCIL,
+                     GL_UNSIGNED_INT_24_8, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
+    } else if (depthBits_ > 0) {
         glGenRenderbuffers(1, &depth_);
         glBindRenderbuffer(GL_RENDERBUFFER, depth_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
@@ -139,6 +156,12 @@ bool RenderTexture::BindForDrawing() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, width_, height_);
     return true;
+}
+
+unsigned RenderTexture::depthTextureId() {
+    if (!depthTexture_ || backBuffer_ || !GraphicsContext::available()) return 0;
+    if (!gl::Alive(generation_) && !Create()) return 0;
+    return depth_;
 }
 
 unsigned RenderTexture::colorTexture() {

@@ -10,7 +10,9 @@ namespace engine {
 
 class RenderTexture {
 public:
-    RenderTexture(int width, int height, int depthBits = 24);
+    // `depthTexture`: the depth is kept in a texture shaders can sample (a camera's depth
+    // texture) rather than in a render buffer; it needs depthBits > 0.
+    RenderTexture(int width, int height, int depthBits = 24, bool depthTexture = false);
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
@@ -18,6 +20,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     int depthBits() const { return depthBits_; }
+    bool hasDepthTexture() const { return depthTexture_; }
     // The window's frame (what the last image effect writes into): its size is the part of
     // the screen the camera being drawn covers.
     static RenderTexture& BackBuffer();
@@ -25,7 +28,7 @@ public:
 
     // A pooled target of at least this size, free to draw into until released this frame.
     // Sizes below 1 are raised to 1.
-    static RenderTexture* GetTemporary(int width, int height, int depthBits = 0);
+    static RenderTexture* GetTemporary(int width, int height, int depthBits = 0, bool depthTexture = false);
     // Returns a temporary to the pool; anything else (or a second release) is ignored with
     // one logged error.
     static void ReleaseTemporary(RenderTexture* texture);
@@ -41,6 +44,8 @@ public:
     // the back buffer); false without a context or when the framebuffer is incomplete.
     bool BindForDrawing();
     unsigned colorTexture();
+    // The depth texture's GL name; 0 without a context or when the depth is not a texture.
+    unsigned depthTextureId();
 
     // Back buffer only: the rectangle (pixels, origin bottom left) to draw into.
     void SetViewport(int x, int y, int w, int h);
@@ -54,6 +59,7 @@ private:
     void DestroyGl();
 
     int width_, height_, depthBits_;
+    bool depthTexture_ = false;
     bool backBuffer_ = false;
     int vx_ = 0, vy_ = 0;
     unsigned fbo_ = 0, color_ = 0, depth_ = 0;
