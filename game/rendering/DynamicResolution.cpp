@@ -38,8 +38,8 @@ int DynamicResolution::renderHeight() const {
 }
 
 std::string DynamicResolution::ShortReport() const {
-    return "Scale: " + F3(m_widthScale) + "x" + F3(m_heightScale) + "\nResolution: " +
-           std::to_string(renderWidth()) + "x" + std::to_string(renderHeight()) + "\n";
+    return "Scale: " + F3(m_widthScale) + "x" + F3(m_heightScale) +
+           "\nResolution: " + std::to_string(renderWidth()) + "x" + std::to_string(renderHeight()) + "\n";
 }
 
 std::string DynamicResolution::FullReport() const {
@@ -127,7 +127,7 @@ void DynamicResolution::DetermineResolution() {
     const int got = FrameTimingManager::GetLatestTimings(kNumFrameTimings, frameTimings.data());
     if (got < kNumFrameTimings) {
         engine::Log::Debug("Skipping frame " + std::to_string(m_frameCount) +
-                          ", didn't get enough frame timings.");
+                           ", didn't get enough frame timings.");
         return;
     }
     m_gpuFrameTime = frameTimings[0].gpuFrameTime;

@@ -36,10 +36,10 @@ public:
     std::string scaleDownKey = "F3";
     std::string scaleUpKey = "F4";
     GameSettingVariable* settings = nullptr;  // autoRenderScale and the frame-rate budget
-    float autoSlowFactor = 1.2f;    // a frame longer than the budget times this counts as slow
-    float autoFastFactor = 1.05f;   // a frame within the budget times this counts as on budget
-    float autoDownSeconds = 0.5f;   // seconds of slow frames before a step down
-    float autoUpSeconds = 4.f;      // seconds on budget before a step up
+    float autoSlowFactor = 1.2f;              // a frame longer than the budget times this counts as slow
+    float autoFastFactor = 1.05f;             // a frame within the budget times this counts as on budget
+    float autoDownSeconds = 0.5f;             // seconds of slow frames before a step down
+    float autoUpSeconds = 4.f;                // seconds on budget before a step up
 
     // ---- Run time ----
     std::array<engine::FrameTiming, 3> frameTimings{};

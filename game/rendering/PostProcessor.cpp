@@ -140,11 +140,13 @@ LL_REGISTER_TYPE(PostProcessor, "PostProcessor") {
         .Min(0);
     t.Field("targetVignettePower", &PostProcessor::targetVignettePower, "strength the power eases toward")
         .Range(0, 1);
-    t.Field("VignetteCenter", &PostProcessor::VignetteCenter, "centre offset from the screen's middle, in uv");
+    t.Field("VignetteCenter", &PostProcessor::VignetteCenter,
+            "centre offset from the screen's middle, in uv");
     t.Field("VignetteColor", &PostProcessor::VignetteColor, "colour the edges darken toward");
     t.Field("VignetteShader", &PostProcessor::VignetteShader, "shader asset of the vignette pass");
     t.Field("BlurEnabled", &PostProcessor::BlurEnabled, "run the blur passes");
-    t.Field("BlurRadius", &PostProcessor::BlurRadius, "blur radius in texels at the reduced size").Range(0, 10);
+    t.Field("BlurRadius", &PostProcessor::BlurRadius, "blur radius in texels at the reduced size")
+        .Range(0, 10);
     t.Field("BlurTextureResolutionDivider", &PostProcessor::BlurTextureResolutionDivider,
             "the blur runs at the image size divided by this")
         .Range(1, 10);

@@ -11,7 +11,8 @@ void SendDatas_MultiDisplacementShader::NewGarbage(engine::GameObject& garbage, 
     if (currentPointTransformIndex < 0 ||
         currentPointTransformIndex >= static_cast<int>(pointsTransform.size()))
         currentPointTransformIndex = 0;
-    pointsTransform[static_cast<size_t>(currentPointTransformIndex)] = engine::Ref<engine::GameObject>(&garbage);
+    pointsTransform[static_cast<size_t>(currentPointTransformIndex)] =
+        engine::Ref<engine::GameObject>(&garbage);
     garbage.transform().SetLocalScale(engine::Vec3{size});
     currentPointTransformIndex = (currentPointTransformIndex + 1) % static_cast<int>(pointsTransform.size());
 }

@@ -80,7 +80,8 @@ TEST_F(DynamicResolutionTest, APointerPressNeverChangesTheScale) {
 TEST_F(DynamicResolutionTest, TheReportShowsScaleResolutionFactorsAndKnownTimings) {
     // First frame: the short report; timings are only read from the third frame on.
     Step();
-    EXPECT_EQ(dyn->report, "Scale: 1.000x1.000\nResolution: 1080x1920\nScaleFactor: 1.000x1.000\nGPU: n/a CPU: 0.000");
+    EXPECT_EQ(dyn->report,
+              "Scale: 1.000x1.000\nResolution: 1080x1920\nScaleFactor: 1.000x1.000\nGPU: n/a CPU: 0.000");
     EXPECT_EQ(dyn->ShortReport(), "Scale: 1.000x1.000\nResolution: 1080x1920\n");
     FrameTimingManager::Report({16.25, 4.5});
     FrameTimingManager::Report({33.3333, 12.125});  // the latest
@@ -119,10 +120,8 @@ TEST_F(DynamicResolutionTest, AutomaticModeStepsDownOnLongFramesAndUpWithHeadroo
     };
     // Budget 16.67 ms; slow beyond 20 ms for 0.5 s, on budget within 17.5 ms for 4 s.
     const Case cases[] = {
-        {"slow for less than half a second", 25.0, 31, 0},
-        {"slow for half a second", 25.0, 32, -1},
-        {"on budget for under four seconds", 12.0, 255, 0},
-        {"on budget for four seconds", 12.0, 256, 1},
+        {"slow for less than half a second", 25.0, 31, 0},  {"slow for half a second", 25.0, 32, -1},
+        {"on budget for under four seconds", 12.0, 255, 0}, {"on budget for four seconds", 12.0, 256, 1},
         {"in between never steps", 19.0, 600, 0},
     };
     for (const Case& c : cases) {

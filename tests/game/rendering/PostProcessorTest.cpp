@@ -51,7 +51,8 @@ TEST_F(PostProcessorTest, PowerEasesTowardItsTargetFrameByFrame) {
     };
     // Speed 0 (the default) holds the power; 16 per second at 1/64 s moves a quarter of the way
     // each frame; a speed beyond the frame rate jumps straight to the target.
-    for (const Case c : {Case{0.5f, 1.f, 0.f}, Case{0.2f, 0.6f, 16.f}, Case{0.9f, 0.1f, 16.f}, Case{0.f, 0.7f, 1000.f}}) {
+    for (const Case c :
+         {Case{0.5f, 1.f, 0.f}, Case{0.2f, 0.6f, 16.f}, Case{0.9f, 0.1f, 16.f}, Case{0.f, 0.7f, 1000.f}}) {
         post->VignettePower = c.start;
         post->SetVignettePowerTarget(c.target);
         post->SetVignetteSmoothSpeed(c.speed);
@@ -108,7 +109,8 @@ TEST_F(PostProcessorTest, MaterialsAreMadeOnFirstUseAndDestroyedWhenDisabled) {
     EXPECT_EQ(post->CurVignetteMaterial->shader, "VignetteShader");
     EXPECT_EQ(post->CurBlurMaterial->shader, "BlurShader");
     EXPECT_FLOAT_EQ(post->CurVignetteMaterial->GetFloat("_VignettePower"), post->VignettePower);
-    EXPECT_EQ(post->CurBlurMaterial->GetVector("_Dir"), (Vec4{1, 0, 0, 0})) << "the horizontal pass runs last";
+    EXPECT_EQ(post->CurBlurMaterial->GetVector("_Dir"), (Vec4{1, 0, 0, 0}))
+        << "the horizontal pass runs last";
     Render();
     EXPECT_EQ(post->Materials.size(), 2u) << "materials are made once and reused";
     const engine::Material* first = post->CurVignetteMaterial;
@@ -131,11 +133,11 @@ TEST_F(PostProcessorTest, TheChainTakesItsTargetsAtTheReducedSizeAndReleasesThem
         float dividerAfter;  // as stored back
     };
     const Case cases[] = {
-        {false, false, 2.f, 1.f, 1, 0, 0, 1.f},   // both off: one plain copy, the frame untouched
-        {true, false, 2.f, 1.f, 2, 0, 0, 1.f},    // vignette pass + copy
-        {true, true, 0.f, 4.f, 2, 0, 0, 4.f},     // radius 0 skips the blur entirely
-        {true, true, 2.f, 4.f, 4, 270, 480, 4.f}, // 1080 / 4
-        {false, true, 2.f, 7.f, 3, 154, 274, 7.f},  // 1080 / 7 = 154.3, 1920 / 7 = 274.3: truncated
+        {false, false, 2.f, 1.f, 1, 0, 0, 1.f},       // both off: one plain copy, the frame untouched
+        {true, false, 2.f, 1.f, 2, 0, 0, 1.f},        // vignette pass + copy
+        {true, true, 0.f, 4.f, 2, 0, 0, 4.f},         // radius 0 skips the blur entirely
+        {true, true, 2.f, 4.f, 4, 270, 480, 4.f},     // 1080 / 4
+        {false, true, 2.f, 7.f, 3, 154, 274, 7.f},    // 1080 / 7 = 154.3, 1920 / 7 = 274.3: truncated
         {true, true, 2.f, 0.5f, 4, 1080, 1920, 1.f},  // a divider below 1 is raised to 1 and stays 1
     };
     for (const Case& c : cases) {
@@ -146,7 +148,8 @@ TEST_F(PostProcessorTest, TheChainTakesItsTargetsAtTheReducedSizeAndReleasesThem
         post->BlurTextureResolutionDivider = c.divider;
         Graphics::ResetBlitCount();
         Render();
-        SCOPED_TRACE(::testing::Message() << "vignette " << c.vignette << " blur " << c.blur << " divider " << c.divider);
+        SCOPED_TRACE(::testing::Message()
+                     << "vignette " << c.vignette << " blur " << c.blur << " divider " << c.divider);
         EXPECT_EQ(Graphics::blitCount(), c.blits);
         EXPECT_EQ(RenderTexture::temporariesInUse(), 0) << "a temporary was not released";
         EXPECT_FLOAT_EQ(post->BlurTextureResolutionDivider, c.dividerAfter);

@@ -39,7 +39,8 @@ protected:
         }
         ASSERT_TRUE(assets.problems().empty()) << assets.problems().front();
     }
-    GameObject& Object(const std::string& name, const Vec3& position = Vec3{0.f}, GameObject* parent = nullptr) {
+    GameObject& Object(const std::string& name, const Vec3& position = Vec3{0.f},
+                       GameObject* parent = nullptr) {
         GameObject& g = scene->CreateGameObject(name, parent);
         g.transform().SetPosition(position);
         return g;
