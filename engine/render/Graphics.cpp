@@ -1,6 +1,7 @@
 #include "engine/render/Graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <vector>
 #include "engine/core/ProcessState.h"
@@ -65,6 +66,12 @@ float ScalableBufferManager::widthScaleFactor() {
 }
 float ScalableBufferManager::heightScaleFactor() {
     return g_heightScale;
+}
+int ScalableBufferManager::ScaledWidth(int pixels) {
+    return static_cast<int>(std::ceil(static_cast<float>(pixels) * g_widthScale));
+}
+int ScalableBufferManager::ScaledHeight(int pixels) {
+    return static_cast<int>(std::ceil(static_cast<float>(pixels) * g_heightScale));
 }
 
 void FrameTimingManager::CaptureFrameTimings() {

@@ -181,9 +181,8 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
 
     RenderTexture* target = nullptr;
     if (offscreen) {
-        target = RenderTexture::GetTemporary(static_cast<int>(std::ceil(static_cast<float>(w) * sx)),
-                                             static_cast<int>(std::ceil(static_cast<float>(h) * sy)), 24,
-                                             camera.depthTexture);
+        target = RenderTexture::GetTemporary(ScalableBufferManager::ScaledWidth(w),
+                                             ScalableBufferManager::ScaledHeight(h), 24, camera.depthTexture);
         if (!target->BindForDrawing()) {
             RenderTexture::ReleaseTemporary(target);
             target = nullptr;

@@ -29,12 +29,10 @@ bool KeyDown(const std::string& name) {
 }  // namespace
 
 int DynamicResolution::renderWidth() const {
-    return static_cast<int>(std::ceil(static_cast<double>(ScalableBufferManager::widthScaleFactor()) *
-                                      engine::GraphicsContext::width()));
+    return ScalableBufferManager::ScaledWidth(engine::GraphicsContext::width());
 }
 int DynamicResolution::renderHeight() const {
-    return static_cast<int>(std::ceil(static_cast<double>(ScalableBufferManager::heightScaleFactor()) *
-                                      engine::GraphicsContext::height()));
+    return ScalableBufferManager::ScaledHeight(engine::GraphicsContext::height());
 }
 
 std::string DynamicResolution::ShortReport() const {
