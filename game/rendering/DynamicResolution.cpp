@@ -54,6 +54,9 @@ void DynamicResolution::Show(const std::string& text) {
 }
 
 void DynamicResolution::Start() {
+    // Steps go from the scale in effect (a run may start scaled down).
+    m_widthScale = ScalableBufferManager::widthScaleFactor();
+    m_heightScale = ScalableBufferManager::heightScaleFactor();
     Show(ShortReport());
 }
 
