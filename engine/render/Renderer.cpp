@@ -182,7 +182,8 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
     RenderTexture* target = nullptr;
     if (offscreen) {
         target = RenderTexture::GetTemporary(ScalableBufferManager::ScaledWidth(w),
-                                             ScalableBufferManager::ScaledHeight(h), 24, camera.depthTexture);
+                                             ScalableBufferManager::ScaledHeight(h), 24, camera.depthTexture,
+                                             GraphicsContext::msaaSamples());
         if (!target->BindForDrawing()) {
             RenderTexture::ReleaseTemporary(target);
             target = nullptr;
@@ -222,6 +223,7 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
     dev.Draw(list_, dev.frameStats());
 
     if (!target) return;
+    target->Resolve();
     // Image effects: each one's destination is the next one's source; the last writes the screen.
     RenderTexture& screen = RenderTexture::BackBuffer();
     screen.SetViewport(x, y, w, h);

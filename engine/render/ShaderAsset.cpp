@@ -1,5 +1,6 @@
 #include "engine/render/ShaderAsset.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -7,14 +8,15 @@
 #include <sstream>
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/Registry.h"
 
 namespace engine {
 namespace {
 
-// Registered shaders own their source text; the ShaderInfo views point into it. Entries are
-// never freed while the program runs, so a draw list holding a ShaderInfo* stays valid when an
-// asset is loaded again (its entry is rewritten in place).
+// Registered shaders own their source text; the ShaderInfo views point into it. An asset loaded
+// again rewrites its entry in place, so a draw list holding a ShaderInfo* stays valid; entries go
+// only with the assets themselves (the process-wide reset).
 struct Registered {
     ShaderInfo info;
     std::string vertexBody, fragmentBody;
@@ -33,7 +35,15 @@ bool ReadSource(const std::string& relative, std::string& out, std::string& prob
         problem = "no file named";
         return false;
     }
-    const fs::path path = fs::path(Assets::Get().root()) / relative;
+    // Authored data names the file: keep it inside the assets folder (no absolute paths, no
+    // way up), so an asset can never read anything else on the machine.
+    const fs::path rel(relative);
+    if (rel.is_absolute() || rel.has_root_name() ||
+        std::any_of(rel.begin(), rel.end(), [](const fs::path& part) { return part == ".."; })) {
+        problem = relative + ": not a file under the assets folder";
+        return false;
+    }
+    const fs::path path = fs::path(Assets::Get().root()) / rel;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
         problem = path.string() + ": no such file";
@@ -55,6 +65,11 @@ bool ReadSource(const std::string& relative, std::string& out, std::string& prob
 }
 
 }  // namespace
+
+LL_PROCESS_STORE(RegisteredShaders, [] {
+    for (const auto& r : Registry_()) ShaderCache::Get().Forget(r->info.name);
+    Registry_().clear();
+});
 
 std::vector<const ShaderInfo*> RegisteredShaders() {
     std::vector<const ShaderInfo*> out;

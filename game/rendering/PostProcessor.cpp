@@ -151,7 +151,6 @@ LL_REGISTER_TYPE(PostProcessor, "PostProcessor") {
             "the blur runs at the image size divided by this")
         .Range(1, 10);
     t.Field("BlurShader", &PostProcessor::BlurShader, "shader asset of the blur passes");
-    t.State("randomNumber", &PostProcessor::randomNumber);
     t.State("powerVariationEnabled", &PostProcessor::powerVariationEnabled);
     t.Op("SetVignetteSmoothSpeed", &PostProcessor::SetVignetteSmoothSpeed);
     t.Op("SetVignettePowerTarget", &PostProcessor::SetVignettePowerTarget);

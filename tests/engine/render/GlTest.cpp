@@ -8,6 +8,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/render/Gl.h"
 #include "engine/render/ShaderAsset.h"
+#include "engine/render/ShaderGlobals.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Light.h"
@@ -446,6 +447,48 @@ TEST_P(GlTest, TheSceneIsDrawnAtTheRenderScaleAndFillsTheScreen) {
         EXPECT_GT(PixelAt(img, 358, 638).g, 240) << "the scaled frame does not reach the corner";
     }
     ScalableBufferManager::ResizeBuffers(1.f, 1.f);
+}
+
+// The floor's shader bends around the published displacement points and lies flat where
+// there are none (radius 0 is an empty slot); the swirl shows only within the worm hole's range.
+TEST_P(GlTest, TheGroundBendsAroundDisplacementPointsAndTheSwirlAroundTheWormHole) {
+    Camera& cam = TopDownCamera();
+    cam.backgroundColor = Color{0, 0, 0, 1};
+    Material& ground = MakeMaterial("GroundShader", 2000, Color{0.8f, 0.85f, 0.9f, 1});
+    MakeMesh("Plane", {0, 0, 0}, {&ground});
+    auto spread = [&](const RgbaImage& img, const Vec3& at) {
+        int lo = 255, hi = 0;
+        const Vec3 c = cam.WorldToScreenPoint(at);
+        for (int dy = -25; dy <= 25; ++dy)
+            for (int dx = -25; dx <= 25; ++dx) {
+                const Rgb p = PixelAt(img, static_cast<int>(c.x) + dx, static_cast<int>(c.y) + dy);
+                lo = std::min(lo, p.g);
+                hi = std::max(hi, p.g);
+            }
+        return hi - lo;
+    };
+    std::vector<Vec4> points(20, Vec4{0.f});
+    points[3] = Vec4{2, 0, 2, 0};  // a slot emptied: no bend
+    ShaderGlobals::SetVectorArray("GLOBAL_Points", points);
+    ShaderGlobals::SetInt("GLOBAL_PointsNumber", 20);
+    const RgbaImage flat = Frame("ground_flat");
+    EXPECT_LE(spread(flat, {2, 0, 2}), 2) << "the floor bends around an empty slot";
+    points[3].w = 0.8f;
+    ShaderGlobals::SetVectorArray("GLOBAL_Points", points);
+    const RgbaImage bent = Frame("ground_bent");
+    EXPECT_GT(spread(bent, {2, 0, 2}), 12) << "no rings around the point";
+    EXPECT_LE(spread(bent, {-3, 0, -3}), 2) << "the rings reach far from the point";
+
+    Material& swirl = MakeMaterial("WormHoleShader", 2990, Color{1, 0.9f, 0.3f, 1});
+    MakeMesh("FlatQuad", {0, 0.05f, 0}, {&swirl}).transform().SetLocalScale({8, 1, 8});
+    ShaderGlobals::SetVector("GLOBAL_WormHolePos", Vec4{-2, 0, 0, 0});
+    ShaderGlobals::SetFloat("GLOBAL_WormHoleRange", 1.5f);
+    ShaderGlobals::SetFloat("GLOBAL_WormHolePower", 1.f);
+    const RgbaImage swirled = Frame("swirl");
+    const Rgb outside = PixelOf(swirled, cam, {2.5f, 0, -2.5f});
+    const Rgb plain = PixelOf(bent, cam, {2.5f, 0, -2.5f});
+    EXPECT_GT(spread(swirled, {-2, 0, 0}), 30) << "no swirl at the worm hole";
+    EXPECT_EQ(outside.r, plain.r) << "the swirl reaches beyond its range " << Str(outside);
 }
 
 // Components' OnGUI draws the Dear ImGui overlay over the frame.
