@@ -14,6 +14,7 @@
 #include <memory>
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -99,8 +100,9 @@ void RenderFrame(benchmark::State& state, float scale, Effects effects) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Drawn for real but without a display.
+    // Drawn for real but without a display; the game's own log lines stay out of the table.
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::Log::SetQuiet(true);
     engine::WindowOptions o;
     o.width = kWidth;
     o.height = kHeight;
