@@ -113,7 +113,6 @@ TEST_F(PostProcessorTest, MaterialsAreMadeOnFirstUseAndDestroyedWhenDisabled) {
         << "the horizontal pass runs last";
     Render();
     EXPECT_EQ(post->Materials.size(), 2u) << "materials are made once and reused";
-    const engine::Material* first = post->CurVignetteMaterial;
     post->SetEnabled(false);
     EXPECT_TRUE(post->Materials.empty());
     EXPECT_EQ(post->CurVignetteMaterial, nullptr);
@@ -121,7 +120,6 @@ TEST_F(PostProcessorTest, MaterialsAreMadeOnFirstUseAndDestroyedWhenDisabled) {
     Render();
     EXPECT_EQ(post->Materials.size(), 2u) << "new materials after re-enabling";
     EXPECT_NE(post->CurVignetteMaterial, nullptr);
-    (void)first;
 }
 
 TEST_F(PostProcessorTest, TheChainTakesItsTargetsAtTheReducedSizeAndReleasesThem) {
