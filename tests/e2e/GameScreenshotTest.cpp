@@ -672,10 +672,11 @@ TEST_F(RenderingScreenshotTest, TheRoomBlursBehindThePausePanel) {
 }
 
 TEST_F(RenderingScreenshotTest, AtHalfRenderScaleTheRoomIsSofterAndTheHudStaysSharp) {
-    ASSERT_EQ(Run("--level 0 --at-frame 150", "full.png"), 0) << Log();
+    ASSERT_EQ(Run("--level " + ShippedLevel("Heist01") + " --at-frame 150", "full.png"), 0) << Log();
     const Image full = Load("full.png");
     ASSERT_EQ(full.w, kWidth) << Log();
-    ASSERT_EQ(Run("--level 0 --at-frame 150 --render-scale 0.5", "half.png"), 0) << Log();
+    ASSERT_EQ(Run("--level " + ShippedLevel("Heist01") + " --at-frame 150 --render-scale 0.5", "half.png"), 0)
+        << Log();
     const Image half = Load("half.png");
     ASSERT_EQ(half.w, kWidth) << "the picture is the window's size at any render scale";
     EXPECT_NEAR(ComponentOf("Services", "DynamicResolution")["m_widthScale"].get<double>(), 0.5, 1e-6);
