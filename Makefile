@@ -55,10 +55,14 @@ soak: build-release
 # in that run. `make bench-readme` also writes the table into the README.
 BENCH_CPU ?= 2
 BENCH_OUT ?= build/release/bench/bench_crowd.json
+BENCH_RENDER_OUT ?= build/release/bench/bench_render.json
 bench: build-release
 	taskset -c $(BENCH_CPU) ./build/release/bench/bench_crowd --benchmark_out=$(BENCH_OUT) \
 		--benchmark_out_format=json $(BENCH_ARGS)
 	python3 scripts/bench_table.py $(BENCH_OUT)
+	taskset -c $(BENCH_CPU) ./build/release/bench/bench_render --benchmark_out=$(BENCH_RENDER_OUT) \
+		--benchmark_out_format=json
+	python3 scripts/bench_render_table.py $(BENCH_RENDER_OUT)
 
 bench-readme: bench
 	python3 scripts/bench_table.py $(BENCH_OUT) --readme README.md

@@ -6,6 +6,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/SceneDump.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/Graphics.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -34,6 +35,7 @@ std::unique_ptr<GameSession> GameSession::Create(const GameOptions& options, std
     engine::Time::Reset();
     engine::Platform::ResetRequests();
     engine::AppLifecycle::Reset();
+    engine::ScalableBufferManager::ResizeBuffers(options.renderScale, options.renderScale);
     if (std::string prefsError; !engine::Prefs::Load(&prefsError)) {
         error = prefsError;
         return nullptr;

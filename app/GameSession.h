@@ -17,6 +17,7 @@ struct GameOptions {
     std::optional<int> level;       // start at this saved level index
     std::string dumpPath;           // JSON snapshot of the scene at exit
     float fixedDelta = 1.f / 60.f;  // headless and replay frame time
+    float renderScale = 1.f;        // the 3D scene's render scale at the start (0.1 to 1)
     bool quiet = false;
 };
 

@@ -126,6 +126,9 @@ int main(int argc, char** argv) {
     cli.add_option("--height", height, "window (or headless screen) height in pixels")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--gles", gles, "ask for an OpenGL ES 3.0 context");
+    cli.add_option("--render-scale", options.renderScale,
+                   "draw the 3D scene at this fraction of the screen (0.1 to 1; the UI stays sharp)")
+        ->check(CLI::Range(0.1f, 1.f));
     CLI11_PARSE(cli, argc, argv);
     if (*levelOpt) {
         options.level = level;

@@ -514,7 +514,9 @@ bool Assets::LoadDataAssets() {
     }
     for (size_t i = 0; i < loaded.size(); ++i)
         ReadAssetFields(*loaded[i].first, loaded[i].second, fileOf[i], problems_);
-    for (auto& [a, j] : loaded) a->OnEnable();
+    for (int pass = 0; pass <= 1; ++pass)
+        for (auto& [a, j] : loaded)
+            if (std::min(a->enablePass(), 1) == pass) a->OnEnable();
     return problems_.size() == before;
 }
 
