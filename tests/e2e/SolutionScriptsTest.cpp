@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include "EngineTest.h"
+#include "ShippedCatalogue.h"
 
 namespace e2e {
 namespace {
@@ -45,18 +46,22 @@ std::string DumpedText(const nlohmann::json& dump, const std::string& path) {
     return "<no " + path + ">";
 }
 
-struct Shipped {
-    std::string script;
-    int level;  // the room's saved index in the shipped catalogue
-};
+// The room a shipped script plays (its "level", "@Name"), as a saved index: -1 for the tutorial.
+int ScriptLevel(const fs::path& script) {
+    const auto name = nlohmann::json::parse(Slurp(script)).at("level").get<std::string>().substr(1);
+    const auto bank =
+        nlohmann::json::parse(Slurp(fs::path(LL_SOURCE_DIR) / "assets/data/levels/LevelsBank.json"));
+    return name == bank.at("tutoLevel").get<std::string>().substr(1) ? -1 : ShippedLevelIndex(name);
+}
 
-class SolutionScriptsTest : public EngineTestWithParam<Shipped> {};
+class SolutionScriptsTest : public EngineTestWithParam<std::string> {};
 
 TEST_P(SolutionScriptsTest, WinsItsLevel) {
-    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam().script + ".json");
-    const int level = GetParam().level;
-    const fs::path dir = fs::temp_directory_path() /
-                         ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam().script);
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");
+    const int level = ScriptLevel(script);
+    ASSERT_GE(level, -1);
+    const fs::path dir =
+        fs::temp_directory_path() / ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(dir);
     const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
                             " --headless --solve " + script.string() + " --data-dir " +
@@ -86,10 +91,13 @@ TEST_P(SolutionScriptsTest, WinsItsLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
-                         ::testing::Values(Shipped{"tutorial", -1}, Shipped{"heist_01", 0},
-                                           Shipped{"heist_02", 1}, Shipped{"road_01", 2},
-                                           Shipped{"level_01", 3}, Shipped{"long_hall_01", 4}),
-                         [](const auto& info) { return info.param.script; });
+                         ::testing::Values("tutorial", "red_line", "laser_slalom", "press_to_pass",
+                                           "heist_02", "closed_door", "hold_the_slab", "heist_01",
+                                           "two_buttons", "double_hold", "one_button_two_ways",
+                                           "hold_and_press", "grand_vault", "road_01", "level_01",
+                                           "long_hall_01", "night_watch", "rush_hour", "split_shift",
+                                           "long_corridor", "crosstown", "bank_job"),
+                         [](const auto& info) { return info.param; });
 
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the
 // command line, wins on several.
@@ -109,7 +117,8 @@ TEST(RoadRoomScript, WinsOnSeveralSeeds) {
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "seed " << seed << ": " << Slurp(dir / "out.txt");
-        EXPECT_NE(Slurp(data / "analytics.jsonl").find("\"Level_Win_2\""), std::string::npos)
+        EXPECT_NE(Slurp(data / "analytics.jsonl").find("\"Level_Win_" + ShippedLevel("LevelRoad01") + "\""),
+                  std::string::npos)
             << "seed " << seed;
     }
     fs::remove_all(dir);
@@ -140,7 +149,8 @@ TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
             << runs[i][0] << ": " << Slurp(dir / "out.txt");
         events[i] = Slurp(data / "analytics.jsonl");
     }
-    EXPECT_NE(events[1].find("\"Level_Win_0\""), std::string::npos) << events[1];
+    EXPECT_NE(events[1].find("\"Level_Win_" + ShippedLevel("Heist01") + "\""), std::string::npos)
+        << events[1];
     // Each run has its own session id and clock; the events and their frames must agree.
     auto played = [](const std::string& lines) {
         std::vector<nlohmann::json> out;
