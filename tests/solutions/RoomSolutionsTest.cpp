@@ -1,0 +1,181 @@
+// Every catalogued room is won by its solution script, played headless by the real binary on
+// more than one seed, so no room is won by the luck of one spawn. The cases come from the
+// catalogue and the scripts folder when CTest lists them: a room added to LevelsBank.json is
+// played with no edit here. A win is the room's win event in analytics.jsonl, the saved index
+// one on, and exactly the room's reward in the money total, which the next start shows.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include "EngineTest.h"
+
+namespace solutions {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// The sanitizer build is about three times slower: one seed there, two in the others.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+const fs::path kAssets = fs::path(LL_SOURCE_DIR) / "assets";
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A catalogue entry: "@Name", or a level data written out in place ({"name": ...}).
+std::string EntryName(const json& entry) {
+    if (entry.is_string()) return entry.get<std::string>().substr(entry.get<std::string>()[0] == '@');
+    return entry.value("name", "");
+}
+
+struct Room {
+    std::string name;    // its LevelData asset
+    int index = 0;       // its saved level index (-1: the tutorial)
+    json levelData;      // its fields (reward)
+    fs::path script;     // empty: no script plays it
+    uint32_t seed = 1;
+    std::string caseName() const { return name + "_seed" + std::to_string(seed); }
+};
+
+void PrintTo(const Room& r, std::ostream* os) {
+    *os << r.name << " seed " << r.seed;
+}
+
+// The level data of a room: the entry itself when written in place, else its asset file.
+json LevelDataOf(const json& entry) {
+    if (entry.is_object()) return entry;
+    const std::string name = EntryName(entry);
+    for (const auto& f : fs::recursive_directory_iterator(kAssets / "data"))
+        if (f.path().extension() == ".json") {
+            json j = json::parse(Slurp(f.path()), nullptr, false);
+            if (j.is_object() && j.value("type", "") == "LevelData" && j.value("name", "") == name) return j;
+        }
+    return json::object();
+}
+
+std::vector<Room> CataloguedRooms() {
+    std::vector<Room> rooms;
+    const json bank = json::parse(Slurp(kAssets / "data/levels/LevelsBank.json"), nullptr, false);
+    if (!bank.is_object()) return rooms;
+    std::map<std::string, fs::path> scripts;  // room -> script
+    for (const auto& f : fs::directory_iterator(kAssets / "solutions"))
+        if (f.path().extension() == ".json") {
+            const json s = json::parse(Slurp(f.path()), nullptr, false);
+            if (s.is_object() && s.contains("level") && s["level"].is_string())
+                scripts[EntryName(s["level"])] = f.path();
+        }
+    std::vector<std::pair<json, int>> entries;
+    if (bank.contains("tutoLevel")) entries.push_back({bank["tutoLevel"], -1});
+    int index = 0;
+    for (const auto& chapter : bank.value("chapters", json::array()))
+        for (const auto& l : chapter.value("subLevels", json::array())) entries.push_back({l, index++});
+    const std::vector<uint32_t> seeds = kSanitized ? std::vector<uint32_t>{1} : std::vector<uint32_t>{1, 2};
+    for (const auto& [entry, i] : entries)
+        for (const uint32_t seed : seeds) {
+            Room r;
+            r.name = EntryName(entry);
+            r.index = i;
+            r.levelData = LevelDataOf(entry);
+            r.script = scripts.count(r.name) ? scripts[r.name] : fs::path();
+            r.seed = seed;
+            rooms.push_back(r);
+        }
+    return rooms;
+}
+
+// The lines of a run's output that say what went wrong (the failing step among them).
+std::string Problems(const std::string& log) {
+    std::istringstream in(log);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("lootloop: ", 0) == 0 || line.find("[error]") != std::string::npos) out += line + "\n";
+    return out.empty() ? log : out;
+}
+
+// The text of the component `type` on the object at `path` in a --dump snapshot.
+std::string DumpedText(const json& dump, const std::string& path) {
+    for (const auto& o : dump.at("objects"))
+        if (o.value("path", "") == path)
+            for (const auto& c : o.at("components"))
+                if (c.value("type", "") == "Text") return c.at("text").get<std::string>();
+    return "<no " + path + ">";
+}
+
+class RoomSolutionTest : public EngineTestWithParam<Room> {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("lootloop-room-" + std::to_string(::getpid()) + "-" +
+                                           GetParam().caseName());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+    int Run(const std::string& args) const {
+        const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 timeout 300 ") + LL_LOOTLOOP + " " +
+                                args + " --data-dir " + (dir / "data").string() + " >" +
+                                (dir / "out.txt").string() + " 2>&1 </dev/null";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path dir;
+};
+
+TEST_P(RoomSolutionTest, WinsOnThisSeed) {
+    const Room& room = GetParam();
+    ASSERT_FALSE(room.script.empty()) << "room " << room.name << ": no solution script in "
+                                      << (kAssets / "solutions").string() << " plays \"@" << room.name << "\"";
+    // The script's own seed would win over --seed: play a copy without it.
+    json script = json::parse(Slurp(room.script));
+    script.erase("seed");
+    std::ofstream(dir / room.script.filename()) << script.dump(1);
+    const int code = Run("--headless --solve " + (dir / room.script.filename()).string() + " --seed " +
+                         std::to_string(room.seed));
+    const std::string log = Slurp(dir / "out.txt");
+    ASSERT_EQ(code, 0) << "room " << room.name << " (" << room.script.filename().string() << "), seed "
+                       << room.seed << ", did not win:\n"
+                       << Problems(log);
+
+    const std::string analytics = Slurp(dir / "data/analytics.jsonl");
+    EXPECT_NE(analytics.find("\"Level_Win_" + std::to_string(room.index) + "\""), std::string::npos)
+        << "room " << room.name << ", seed " << room.seed << ": no win event\n"
+        << analytics;
+    const json settings = json::parse(Slurp(dir / "data/settings.json"));
+    EXPECT_EQ(settings.at("CurrentLevelID").get<int>(), room.index + 1) << room.name;
+    const int reward = room.levelData.value("reward", -1) >= 0 ? room.levelData.value("reward", -1)
+                                                               : 100 * std::max(room.index + 1, 1);
+    ASSERT_TRUE(settings.contains("Money")) << settings.dump();
+    EXPECT_EQ(settings.at("Money").get<int>(), reward) << room.name << ": the room's reward, exactly";
+
+    // The next start of the game shows the kept total.
+    ASSERT_EQ(Run("--headless --frames 30 --dump " + (dir / "dump.json").string()), 0)
+        << Slurp(dir / "out.txt");
+    const json dump = json::parse(Slurp(dir / "dump.json"));
+    EXPECT_EQ(DumpedText(dump, "UI/InGameCanvas/MoneyLabel/Digits"), std::to_string(reward)) << room.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, RoomSolutionTest, ::testing::ValuesIn(CataloguedRooms()),
+                         [](const auto& info) { return info.param.caseName(); });
+
+}  // namespace
+}  // namespace solutions
