@@ -48,10 +48,10 @@ std::string EntryName(const json& entry) {
 }
 
 struct Room {
-    std::string name;    // its LevelData asset
-    int index = 0;       // its saved level index (-1: the tutorial)
-    json levelData;      // its fields (reward)
-    fs::path script;     // empty: no script plays it
+    std::string name;  // its LevelData asset
+    int index = 0;     // its saved level index (-1: the tutorial)
+    json levelData;    // its fields (reward)
+    fs::path script;   // empty: no script plays it
     uint32_t seed = 1;
     std::string caseName() const { return name + "_seed" + std::to_string(seed); }
 };
@@ -123,8 +123,8 @@ std::string DumpedText(const json& dump, const std::string& path) {
 class RoomSolutionTest : public EngineTestWithParam<Room> {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("lootloop-room-" + std::to_string(::getpid()) + "-" +
-                                           GetParam().caseName());
+        dir = fs::temp_directory_path() /
+              ("lootloop-room-" + std::to_string(::getpid()) + "-" + GetParam().caseName());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -143,8 +143,9 @@ protected:
 
 TEST_P(RoomSolutionTest, WinsOnThisSeed) {
     const Room& room = GetParam();
-    ASSERT_FALSE(room.script.empty()) << "room " << room.name << ": no solution script in "
-                                      << (kAssets / "solutions").string() << " plays \"@" << room.name << "\"";
+    ASSERT_FALSE(room.script.empty())
+        << "room " << room.name << ": no solution script in " << (kAssets / "solutions").string()
+        << " plays \"@" << room.name << "\"";
     // The script's own seed would win over --seed: play a copy without it.
     json script = json::parse(Slurp(room.script));
     script.erase("seed");
