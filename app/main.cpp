@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include "app/FieldReference.h"
 #include "app/SessionDriver.h"
 #include "app/Solve.h"
 #include "engine/assets/Assets.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     app::GameOptions options;
     options.assetsDir = app::DefaultAssetsDir();
     Modes modes;
-    bool headless = false, check = false, gles = false, noScriptCheck = false;
+    bool headless = false, check = false, gles = false, noScriptCheck = false, fieldReference = false;
     int level = 0, width = 0, height = 0, atFrame = 1;
     std::string screenshot;
     cli.add_flag("--headless", headless, "run without a window");
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--check", check, "load and validate every asset, print problems, exit non-zero on any");
     cli.add_flag("--no-script-check", noScriptCheck,
                  "with --check: the assets alone, not the solution scripts (what --watch runs)");
+    cli.add_flag("--field-reference", fieldReference,
+                 "print the reference of every authored field (Markdown) and exit");
     cli.add_flag("--watch", modes.watch,
                  "reload the room when a file under the assets folder is saved; problems on screen");
     cli.add_option("--dump", options.dumpPath, "write a JSON snapshot of the scene at exit");
@@ -118,6 +121,10 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--gles", gles, "ask for an OpenGL ES 3.0 context");
     CLI11_PARSE(cli, argc, argv);
+    if (fieldReference) {
+        std::cout << app::FieldReferenceMarkdown();
+        return 0;
+    }
     if (*levelOpt) {
         options.level = level;
         modes.given.level = true;

@@ -208,5 +208,20 @@ TEST_F(CommandLineTest, CheckNamesRoomsWithoutAScriptAndBrokenRoomFiles) {
     }
 }
 
+// The committed field reference is what the registry says today: a field added, renamed or
+// documented anew without `make field-reference` fails here, naming the first line that differs.
+TEST_F(CommandLineTest, TheCommittedFieldReferenceIsCurrent) {
+    const Result r = Run("--field-reference");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string committed = Slurp(fs::path(LL_SOURCE_DIR) / "docs/field-reference.md");
+    if (r.out == committed) return;
+    std::istringstream now(r.out), was(committed);
+    std::string a, b;
+    int line = 1;
+    while (std::getline(now, a) && std::getline(was, b) && a == b) ++line;
+    ADD_FAILURE() << "docs/field-reference.md is not current (run make field-reference); line " << line
+                  << ":\n  committed: " << b << "\n  generated: " << a;
+}
+
 }  // namespace
 }  // namespace e2e
