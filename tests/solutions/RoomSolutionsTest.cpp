@@ -2,7 +2,8 @@
 // more than one seed, so no room is won by the luck of one spawn. The cases come from the
 // catalogue and the scripts folder when CTest lists them: a room added to LevelsBank.json is
 // played with no edit here. A win is the room's win event in analytics.jsonl, the saved index
-// one on, and exactly the room's reward in the money total, which the next start shows.
+// one on, and exactly the room's reward in the money total, which the next start shows; and a
+// clear takes under five minutes of game time.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -156,6 +157,13 @@ TEST_P(RoomSolutionTest, WinsOnThisSeed) {
     ASSERT_EQ(code, 0) << "room " << room.name << " (" << room.script.filename().string() << "), seed "
                        << room.seed << ", did not win:\n"
                        << Problems(log);
+
+    // A clear must fit a sitting: the script's game time (fixed 1/60 s frames) under five minutes.
+    const size_t ended = log.rfind("ended after ");
+    ASSERT_NE(ended, std::string::npos) << log;
+    const double seconds = std::stod(log.substr(ended + 12)) / 60.0;
+    EXPECT_LT(seconds, 300.0) << "room " << room.name << ", seed " << room.seed << ": " << seconds
+                              << " s of game time to win; a room must be won in under five minutes";
 
     const std::string analytics = Slurp(dir / "data/analytics.jsonl");
     EXPECT_NE(analytics.find("\"Level_Win_" + std::to_string(room.index) + "\""), std::string::npos)
