@@ -122,11 +122,14 @@ void WatchProblemsOverlay::OnGUI() {
     if (problems.empty() || !ImGui::GetCurrentContext()) return;
     const float w = static_cast<float>(engine::GraphicsContext::width());
     const float h = static_cast<float>(engine::GraphicsContext::height());
-    ImGui::SetNextWindowPos(ImVec2(w * 0.03f, h * 0.25f), ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(w * 0.94f, h * 0.5f), ImGuiCond_Always);
-    ImGui::SetNextWindowBgAlpha(0.92f);
+    // Under the HUD band, as tall as the problems need (up to half the screen): the room stays
+    // in sight while it is being mended.
+    ImGui::SetNextWindowPos(ImVec2(w * 0.03f, h * 0.11f), ImGuiCond_Always);
+    ImGui::SetNextWindowSizeConstraints(ImVec2(w * 0.94f, 0.f), ImVec2(w * 0.94f, h * 0.5f));
+    ImGui::SetNextWindowBgAlpha(0.85f);
     if (ImGui::Begin("Asset problems: save a fix to reload", nullptr,
-                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+                     ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_AlwaysAutoResize)) {
         for (const std::string& p : problems) {
             ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 140, 120, 255));
             ImGui::TextWrapped("%s", p.c_str());

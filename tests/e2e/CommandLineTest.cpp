@@ -87,6 +87,8 @@ TEST_F(CommandLineTest, UnusableInputFailsWithOneClearMessage) {
          "--headless --record " + (dir / "r.replay").string() + " --solve " + (dir / "x.json").string() +
              Data(),
          "--record cannot record a headless --solve run"},
+        {"watch a script", "--headless --watch --solve " + (dir / "x.json").string() + Data(),
+         "--watch reloads the room while you play; it does not go with --solve"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

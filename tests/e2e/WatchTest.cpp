@@ -164,8 +164,8 @@ TEST_F(WatchTest, ASavedEditReloadsTheRoomAndABrokenSaveIsShownNotFatal) {
     EXPECT_TRUE(found) << "no " << moved << " in the level";
 }
 
-// Broken from the start: the window opens on the problems (red text in a panel over the middle
-// of the screen), and the run is no failure.
+// Broken from the start: the window opens on the problems (red text in a panel under the HUD
+// band), and the run is no failure.
 TEST_F(WatchTest, BrokenFilesAtTheStartAreShownOnScreen) {
     {
         const std::string text = Slurp(room);
@@ -183,7 +183,7 @@ TEST_F(WatchTest, BrokenFilesAtTheStartAreShownOnScreen) {
     unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 3);
     ASSERT_TRUE(px) << png;
     int red = 0;
-    for (int y = h / 4; y < 3 * h / 4; ++y)
+    for (int y = h / 10; y < 3 * h / 4; ++y)
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = px + 3 * (y * w + x);
             if (p[0] > 180 && p[1] > 80 && p[1] < 200 && p[2] < 170 && p[0] > p[1] + 40) ++red;
