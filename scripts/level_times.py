@@ -40,6 +40,8 @@ def play(lootloop, assets, room):
 
 
 def clock(seconds):
+    if seconds == int(seconds) and seconds % 60 == 0:
+        return "%d:00" % (seconds // 60)
     return "%d:%04.1f" % (seconds // 60, seconds % 60)
 
 

@@ -48,12 +48,17 @@ std::string EntryName(const json& entry) {
     return entry.value("name", "");
 }
 
+json Catalogue() {
+    return json::parse(Slurp(kAssets / "data/levels/LevelsBank.json"), nullptr, false);
+}
+
+// The case list depends on the catalogue alone (the build relinks this test when it changes);
+// a room's script and level data are looked up when its case runs.
 struct Room {
     std::string name;  // its LevelData asset
     int index = 0;     // its saved level index (-1: the tutorial)
-    json levelData;    // its fields (reward)
-    fs::path script;   // empty: no script plays it
     uint32_t seed = 1;
+    std::string problem;  // the catalogue could not be read: the one case fails with this
     std::string caseName() const { return name + "_seed" + std::to_string(seed); }
 };
 
@@ -61,10 +66,16 @@ void PrintTo(const Room& r, std::ostream* os) {
     *os << r.name << " seed " << r.seed;
 }
 
-// The level data of a room: the entry itself when written in place, else its asset file.
-json LevelDataOf(const json& entry) {
-    if (entry.is_object()) return entry;
-    const std::string name = EntryName(entry);
+// The room's level data: its catalogue entry when written in place, else its asset file.
+json LevelDataOf(const std::string& name) {
+    const json bank = Catalogue();
+    std::vector<json> entries;
+    if (bank.is_object() && bank.contains("tutoLevel")) entries.push_back(bank["tutoLevel"]);
+    if (bank.is_object())
+        for (const auto& chapter : bank.value("chapters", json::array()))
+            for (const auto& l : chapter.value("subLevels", json::array())) entries.push_back(l);
+    for (const json& e : entries)
+        if (e.is_object() && EntryName(e) == name) return e;
     for (const auto& f : fs::recursive_directory_iterator(kAssets / "data"))
         if (f.path().extension() == ".json") {
             json j = json::parse(Slurp(f.path()), nullptr, false);
@@ -73,30 +84,42 @@ json LevelDataOf(const json& entry) {
     return json::object();
 }
 
-std::vector<Room> CataloguedRooms() {
-    std::vector<Room> rooms;
-    const json bank = json::parse(Slurp(kAssets / "data/levels/LevelsBank.json"), nullptr, false);
-    if (!bank.is_object()) return rooms;
-    std::map<std::string, fs::path> scripts;  // room -> script
+// The script whose "level" names the room; empty when none does.
+fs::path ScriptOf(const std::string& name) {
     for (const auto& f : fs::directory_iterator(kAssets / "solutions"))
         if (f.path().extension() == ".json") {
             const json s = json::parse(Slurp(f.path()), nullptr, false);
-            if (s.is_object() && s.contains("level") && s["level"].is_string())
-                scripts[EntryName(s["level"])] = f.path();
+            if (s.is_object() && s.contains("level") && s["level"].is_string() &&
+                EntryName(s["level"]) == name)
+                return f.path();
         }
-    std::vector<std::pair<json, int>> entries;
-    if (bank.contains("tutoLevel")) entries.push_back({bank["tutoLevel"], -1});
+    return {};
+}
+
+std::vector<Room> CataloguedRooms() {
+    std::vector<Room> rooms;
+    const json bank = Catalogue();
+    if (!bank.is_object()) {
+        // Not silently no cases: one that fails.
+        Room r;
+        r.name = "LevelsBank";
+        r.problem = (kAssets / "data/levels/LevelsBank.json").string() +
+                    " is not a JSON object (lootloop --check says why)";
+        rooms.push_back(r);
+        return rooms;
+    }
+    std::vector<std::pair<std::string, int>> entries;
+    if (bank.contains("tutoLevel")) entries.push_back({EntryName(bank["tutoLevel"]), -1});
     int index = 0;
     for (const auto& chapter : bank.value("chapters", json::array()))
-        for (const auto& l : chapter.value("subLevels", json::array())) entries.push_back({l, index++});
+        for (const auto& l : chapter.value("subLevels", json::array()))
+            entries.push_back({EntryName(l), index++});
     const std::vector<uint32_t> seeds = kSanitized ? std::vector<uint32_t>{1} : std::vector<uint32_t>{1, 2};
-    for (const auto& [entry, i] : entries)
+    for (const auto& [name, i] : entries)
         for (const uint32_t seed : seeds) {
             Room r;
-            r.name = EntryName(entry);
+            r.name = name;
             r.index = i;
-            r.levelData = LevelDataOf(entry);
-            r.script = scripts.count(r.name) ? scripts[r.name] : fs::path();
             r.seed = seed;
             rooms.push_back(r);
         }
@@ -144,17 +167,18 @@ protected:
 
 TEST_P(RoomSolutionTest, WinsOnThisSeed) {
     const Room& room = GetParam();
-    ASSERT_FALSE(room.script.empty())
-        << "room " << room.name << ": no solution script in " << (kAssets / "solutions").string()
-        << " plays \"@" << room.name << "\"";
+    ASSERT_EQ(room.problem, "");
+    const fs::path scriptFile = ScriptOf(room.name);
+    ASSERT_FALSE(scriptFile.empty()) << "room " << room.name << ": no solution script in "
+                                     << (kAssets / "solutions").string() << " plays \"@" << room.name << "\"";
     // The script's own seed would win over --seed: play a copy without it.
-    json script = json::parse(Slurp(room.script));
+    json script = json::parse(Slurp(scriptFile));
     script.erase("seed");
-    std::ofstream(dir / room.script.filename()) << script.dump(1);
-    const int code = Run("--headless --solve " + (dir / room.script.filename()).string() + " --seed " +
+    std::ofstream(dir / scriptFile.filename()) << script.dump(1);
+    const int code = Run("--headless --solve " + (dir / scriptFile.filename()).string() + " --seed " +
                          std::to_string(room.seed));
     const std::string log = Slurp(dir / "out.txt");
-    ASSERT_EQ(code, 0) << "room " << room.name << " (" << room.script.filename().string() << "), seed "
+    ASSERT_EQ(code, 0) << "room " << room.name << " (" << scriptFile.filename().string() << "), seed "
                        << room.seed << ", did not win:\n"
                        << Problems(log);
 
@@ -171,8 +195,9 @@ TEST_P(RoomSolutionTest, WinsOnThisSeed) {
         << analytics;
     const json settings = json::parse(Slurp(dir / "data/settings.json"));
     EXPECT_EQ(settings.at("CurrentLevelID").get<int>(), room.index + 1) << room.name;
-    const int reward = room.levelData.value("reward", -1) >= 0 ? room.levelData.value("reward", -1)
-                                                               : 100 * std::max(room.index + 1, 1);
+    const json levelData = LevelDataOf(room.name);
+    const int reward = levelData.value("reward", -1) >= 0 ? levelData.value("reward", -1)
+                                                          : 100 * std::max(room.index + 1, 1);
     ASSERT_TRUE(settings.contains("Money")) << settings.dump();
     EXPECT_EQ(settings.at("Money").get<int>(), reward) << room.name << ": the room's reward, exactly";
 
