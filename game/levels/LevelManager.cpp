@@ -85,6 +85,8 @@ void LevelManager::LevelEnded() {
     onLevelEnded.Invoke();
     const int id = levelsBank->CurrentLevelID();
     levelsBank->SetCurrentLevelID(id < INT_MAX ? id + 1 : id);
+    // A won replay of an earlier room leads on to the furthest room reached, not the next one.
+    levelsBank->ReturnToFurthest();
 }
 
 void LevelManager::SetBackgroundColor() {

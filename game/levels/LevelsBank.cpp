@@ -1,5 +1,6 @@
 #include "game/levels/LevelsBank.h"
 
+#include <algorithm>
 #include <climits>
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -44,6 +45,29 @@ void LevelsBank::ComputeIndices(int index) {
         ++currentSubLevelID;
         skipEmpty();
     }
+}
+
+int LevelsBank::FurthestLevelID() const {
+    const int current = CurrentLevelID();
+    if (!engine::Prefs::HasKey(kFurthestKey)) return current;
+    return std::max(current, engine::Prefs::GetInt(kFurthestKey));
+}
+
+void LevelsBank::ReplayLevel(int index) {
+    // Written first, so progress is safe on disk before the current index goes back.
+    engine::Prefs::SetInt(kFurthestKey, FurthestLevelID());
+    SetCurrentLevelID(index);
+}
+
+void LevelsBank::ReturnToFurthest() {
+    const int furthest = FurthestLevelID();
+    if (CurrentLevelID() != furthest) SetCurrentLevelID(furthest);
+    engine::Prefs::SetInt(kFurthestKey, furthest);
+}
+
+void LevelsBank::SetProgress(int index) {
+    engine::Prefs::SetInt(kFurthestKey, index);
+    SetCurrentLevelID(index);
 }
 
 int LevelsBank::GetTotalLevelsCount() const {

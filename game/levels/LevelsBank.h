@@ -15,6 +15,8 @@ class LevelData;
 class LevelsBank : public engine::DataAsset {
 public:
     static constexpr const char* kLevelKey = "CurrentLevelID";
+    // The furthest index reached, kept while an earlier room is replayed.
+    static constexpr const char* kFurthestKey = "FurthestLevelID";
     static constexpr int kTutorialIndex = -1;
 
     std::vector<Chapter> chapters;   // in play order; at least one level in total
@@ -29,6 +31,18 @@ public:
     int CurrentLevelID() const;
     // Stores the index and recomputes the chapter and level it maps to.
     void SetCurrentLevelID(int index);
+    // The furthest index the player has reached: the stored one or the current, whichever is
+    // further (-1 before the tutorial is won).
+    int FurthestLevelID() const;
+    // Plays an earlier room again: the furthest index is kept aside and `index` becomes the
+    // current one. An index at or past the furthest simply becomes the current one.
+    void ReplayLevel(int index);
+    // True while the current room is an earlier one than the furthest reached.
+    bool IsReplay() const { return CurrentLevelID() < FurthestLevelID(); }
+    // Ends a replay: the furthest room becomes the current one again.
+    void ReturnToFurthest();
+    // Makes `index` the progress itself (the debug jump): current and furthest alike.
+    void SetProgress(int index);
     int GetCurrentChapterID() const { return currentChapterID; }
     int GetCurrentSubLevelID() const { return currentSubLevelID; }
 

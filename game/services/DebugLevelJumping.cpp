@@ -12,7 +12,8 @@ void DebugLevelJumping::GoToLevel() {
         engine::Log::Error("DebugLevelJumping on \"" + gameObject().name() + "\": no levelsBank");
         return;
     }
-    levelsBank->SetCurrentLevelID(levelID);
+    // A jump moves the progress itself, so it is no replay of an earlier room.
+    levelsBank->SetProgress(levelID);
     engine::Log::Info("debug: jump to level " + std::to_string(levelID));
     if (onInGameEnter) onInGameEnter->Invoke();
 }

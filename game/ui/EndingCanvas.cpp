@@ -40,6 +40,8 @@ void EndingCanvas::NextRoom() {
 }
 
 void EndingCanvas::GoToMenu() {
+    // Esc is bound here too: in a room (the screen shut) it must not leave for the menu.
+    if (!IsOpen()) return;
     if (UITransition* t = UITransition::Instance())
         t->StartTransition([self = engine::Ref<EndingCanvas>(this)] {
             if (self) self->GoToMenuClosing();

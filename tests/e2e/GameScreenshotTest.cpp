@@ -1,7 +1,7 @@
-// The real game in a window, fed a recorded session: the whole crowd of the first room is
+// The real game in a window, fed a recorded session: the whole crowd of the slab room is
 // lassoed and driven along an L-shaped path (east, then north). A picture taken mid-drag must
 // show the path stroke and the selected robbers' outlines; one taken at the end must show the
-// crowd gathered where the path ended. Also: the real first room renders its devices and crowd.
+// crowd gathered where the path ended. Also: the real slab room renders its devices and crowd.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <stb/stb_image.h>
@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include "EngineTest.h"
+#include "ShippedCatalogue.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsContext.h"
@@ -202,8 +203,8 @@ TEST_F(GameScreenshotTest, AtTheEndTheCrowdStandsWhereThePathEnded) {
     EXPECT_LT(CountNear(img, {0, 0.6f, -8}, 25, IsRobberOrange), 20) << "robbers stayed where the drag began";
 }
 
-TEST_F(GameScreenshotTest, TheFirstRoomShowsItsCrowdDevicesAndRoomLabel) {
-    ASSERT_EQ(Run("--level 0 --at-frame 150", "room.png"), 0) << Log();
+TEST_F(GameScreenshotTest, TheSlabRoomShowsItsCrowdDevicesAndRoomLabel) {
+    ASSERT_EQ(Run("--level " + ShippedLevel("Heist01") + " --at-frame 150", "room.png"), 0) << Log();
     const Image img = Load("room.png");
     ASSERT_EQ(img.w, kWidth) << Log();
     EXPECT_GT(CountNear(img, {0, 0.6f, -8}, 40, IsRobberOrange), 1400) << "no crowd at the spawn point";
@@ -299,7 +300,7 @@ TEST_F(GameScreenshotTest, TheWonHeistEndsOnTheEndingScreen) {
     std::ifstream analytics(dir / "data/analytics.jsonl");
     std::stringstream a;
     a << analytics.rdbuf();
-    EXPECT_NE(a.str().find("\"Level_Win_0\""), std::string::npos) << a.str();
+    EXPECT_NE(a.str().find("\"Level_Win_" + ShippedLevel("Heist01") + "\""), std::string::npos) << a.str();
     // The next-room button: a wide green band across the lower middle of the screen.
     int green = 0;
     for (int y = 0; y < kHeight / 2; ++y)
@@ -366,7 +367,7 @@ protected:
 };
 
 TEST_F(CameraScreenshotTest, TheLevelStartsWithTheCameraMovingInOverTheCrowd) {
-    ASSERT_EQ(Run("--level 0 --at-frame 30", "start.png"), 0) << Log();
+    ASSERT_EQ(Run("--level " + ShippedLevel("Heist01") + " --at-frame 30", "start.png"), 0) << Log();
     const Image img = Load("start.png");
     ASSERT_EQ(img.w, kWidth) << Log();
     // Still on its way in from the overview: higher than it plays and not following yet.
@@ -376,7 +377,7 @@ TEST_F(CameraScreenshotTest, TheLevelStartsWithTheCameraMovingInOverTheCrowd) {
     ASSERT_EQ(robbers.size(), 10u);
     EXPECT_GE(RobbersSeen(img, robbers), 8) << "the crowd does not show at the start";
 
-    ASSERT_EQ(Run("--level 0 --at-frame 150", "started.png"), 0) << Log();
+    ASSERT_EQ(Run("--level " + ShippedLevel("Heist01") + " --at-frame 150", "started.png"), 0) << Log();
     EXPECT_LT(camPosition.y, 24.f) << "the start move did not bring the camera in";
     EXPECT_EQ(ComponentOf("CameraRig", "CameraFollower")["follow"], true);
     EXPECT_LT(CameraDistance(), 27.f);
@@ -499,7 +500,7 @@ protected:
 // Danger reads without colour: the vision cones, the road the cars drive, the lasers and the
 // key stand out from the floor by at least 3:1 in greyscale.
 TEST_F(DangerInGreyTest, ConesRoadLasersAndKeyStandOutFromTheFloor) {
-    ASSERT_EQ(Run("--level 2 --at-frame 150", "road.png"), 0) << Log();
+    ASSERT_EQ(Run("--level " + ShippedLevel("LevelRoad01") + " --at-frame 150", "road.png"), 0) << Log();
     const Image road = Load("road.png");
     ASSERT_EQ(road.w, kWidth) << Log();
     Keep(road, "road");
@@ -513,7 +514,7 @@ TEST_F(DangerInGreyTest, ConesRoadLasersAndKeyStandOutFromTheFloor) {
     EXPECT_GE(Contrast(eastCone, roadFloor), 3.0) << eastCone << " on " << roadFloor;
     EXPECT_GE(Contrast(lane, roadFloor), 3.0) << lane << " on " << roadFloor;
 
-    ASSERT_EQ(Run("--level 1 --at-frame 150", "lasers.png"), 0) << Log();
+    ASSERT_EQ(Run("--level " + ShippedLevel("Heist02") + " --at-frame 150", "lasers.png"), 0) << Log();
     const Image lasers = Load("lasers.png");
     Keep(lasers, "lasers");
     const double floor = GreyNear(lasers, {0.f, 0, -4.f}, 4).first;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include "ShippedCatalogue.h"
 
 namespace e2e {
 namespace {
@@ -154,7 +155,8 @@ TEST_F(ServicesScreenshotTest, AStandInInterstitialFollowsAWonHeist) {
     ASSERT_EQ(Run("--solve " + heist + " --at-frame 1625", "interstitial.png"), 0) << Out();
     const Picture img = Load("interstitial.png");
     ASSERT_EQ(img.w, 360) << Out();
-    EXPECT_NE(Analytics().find("\"Level_Win_0\""), std::string::npos) << Analytics();
+    EXPECT_NE(Analytics().find("\"Level_Win_" + ShippedLevel("Heist01") + "\""), std::string::npos)
+        << Analytics();
     EXPECT_NE(Analytics().find("\"ad_shown\""), std::string::npos) << Analytics();
     // The card (#F4F1E8) fills the middle, its "AD" badge (#E0A526) near its top.
     EXPECT_GT(img.Count(60, 180, 300, 460, [](const unsigned char* p) { return Near(p, 244, 241, 232); }),

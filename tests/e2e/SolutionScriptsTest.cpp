@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include "EngineTest.h"
+#include "ShippedCatalogue.h"
 
 namespace e2e {
 namespace {
@@ -41,7 +42,8 @@ TEST(RoadRoomScript, WinsOnSeveralSeeds) {
         const int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << "seed " << seed << ": " << Slurp(dir / "out.txt");
-        EXPECT_NE(Slurp(data / "analytics.jsonl").find("\"Level_Win_2\""), std::string::npos)
+        EXPECT_NE(Slurp(data / "analytics.jsonl").find("\"Level_Win_" + ShippedLevel("LevelRoad01") + "\""),
+                  std::string::npos)
             << "seed " << seed;
     }
     fs::remove_all(dir);
@@ -72,7 +74,8 @@ TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
             << runs[i][0] << ": " << Slurp(dir / "out.txt");
         events[i] = Slurp(data / "analytics.jsonl");
     }
-    EXPECT_NE(events[1].find("\"Level_Win_0\""), std::string::npos) << events[1];
+    EXPECT_NE(events[1].find("\"Level_Win_" + ShippedLevel("Heist01") + "\""), std::string::npos)
+        << events[1];
     // Each run has its own session id and clock; the events and their frames must agree.
     auto played = [](const std::string& lines) {
         std::vector<nlohmann::json> out;

@@ -176,6 +176,11 @@ TEST_F(CameraFramingTest, DumpShowsTheFollowersTargetsAndTheMixersWeights) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, CameraFramingTest,
-                         ::testing::Values("tutorial", "heist_01", "heist_02", "level_01", "long_hall_01"));
+                         ::testing::Values("tutorial", "heist_01", "heist_02", "level_01", "long_hall_01",
+                                           "red_line", "laser_slalom", "press_to_pass", "closed_door",
+                                           "hold_the_slab", "two_buttons", "double_hold",
+                                           "one_button_two_ways", "hold_and_press", "grand_vault",
+                                           "night_watch", "rush_hour", "split_shift", "long_corridor",
+                                           "crosstown", "bank_job"));
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "flow/FlowFixture.h"
 
 #include <unistd.h>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -37,6 +39,19 @@ app::GameOptions FlowTest::Options(int level, uint32_t seed) const {
     o.seed = seed;
     o.quiet = true;
     return o;
+}
+
+int FlowTest::CataloguedLevel(const std::string& name) {
+    std::ifstream in(std::filesystem::path(LL_SOURCE_DIR) / "assets/data/levels/LevelsBank.json");
+    const auto bank = nlohmann::json::parse(in);
+    int index = 0;
+    for (const auto& chapter : bank.at("chapters"))
+        for (const auto& level : chapter.at("subLevels")) {
+            if (level.get<std::string>() == "@" + name) return index;
+            ++index;
+        }
+    ADD_FAILURE() << name << " is not in the shipped catalogue";
+    return -1;
 }
 
 void FlowTest::Start(int level, uint32_t seed) {

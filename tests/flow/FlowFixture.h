@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 #include "EngineTest.h"
 #include "app/GameSession.h"
@@ -28,6 +29,9 @@ protected:
     app::GameOptions Options(int level, uint32_t seed = 1) const;
     // Starts the game at saved level `level`; fails the test when the scene cannot run.
     void Start(int level, uint32_t seed = 1);
+    // The saved level index of the level data asset `name` in the shipped catalogue (-1 and a
+    // test failure when it is not catalogued), so a test names its room, not a moving index.
+    static int CataloguedLevel(const std::string& name);
     // Plays the steps of a solution script ({"steps": steps}); the test fails if it fails.
     void Play(const nlohmann::json& steps, int maxFrames = 6000);
     void Frames(int n);

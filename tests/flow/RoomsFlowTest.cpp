@@ -1,6 +1,10 @@
-// The shipped rooms played headless: every robber spawns on the floor, clear of the walls, for
-// many seeds; and a one-tap restart gives the room back within half a second of game time.
+// The shipped rooms played headless: in every catalogued room every robber spawns on the floor,
+// clear of the walls, for several seeds; and a one-tap restart gives the room back within half a second of
+// game time.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include "engine/core/Layers.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
@@ -16,6 +20,7 @@ namespace flow {
 namespace {
 
 using engine::Vec3;
+namespace fs = std::filesystem;
 
 int StartsSent() {
     int n = 0;
@@ -25,41 +30,65 @@ int StartsSent() {
 
 class RoomsFlow : public FlowTest {};
 
-TEST_F(RoomsFlow, EveryRobberSpawnsOnTheFloorClearOfTheWalls) {
-    struct Room {
-        const char* name;
-        int level;  // saved index
-        size_t robbers;
+// Every room of the shipped catalogue, and the tutorial, by its level data asset's name.
+struct CataloguedRoom {
+    std::string name;
+    int level;       // saved index
+    size_t robbers;  // its robbersCount
+};
+
+std::vector<CataloguedRoom> CataloguedRooms() {
+    const fs::path data = fs::path(LL_SOURCE_DIR) / "assets/data/levels";
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return nlohmann::json::parse(in);
     };
-    const Room rooms[] = {{"tutorial", -1, 5}, {"road room", 2, 12}, {"three crowds", 3, 9}};
+    const auto bank = read(data / "LevelsBank.json");
+    std::vector<std::pair<std::string, int>> names{{bank.at("tutoLevel").get<std::string>().substr(1), -1}};
+    int index = 0;
+    for (const auto& chapter : bank.at("chapters"))
+        for (const auto& l : chapter.at("subLevels"))
+            names.emplace_back(l.get<std::string>().substr(1), index++);
+    std::vector<CataloguedRoom> rooms;
+    for (const auto& [name, level] : names)
+        rooms.push_back({name, level, read(data / (name + ".json")).value("robbersCount", 10u)});
+    return rooms;
+}
+
+class RoomSpawnFlow : public FlowTest, public ::testing::WithParamInterface<CataloguedRoom> {};
+
+TEST_P(RoomSpawnFlow, EveryRobberSpawnsOnTheFloorClearOfTheWalls) {
+    const CataloguedRoom& room = GetParam();
     const engine::LayerMask floor = engine::Layers::GetMask({"Ground"});
     const engine::LayerMask walls = engine::Layers::GetMask({"Walls"});
-    for (const Room& room : rooms)
-        for (uint32_t seed = 1; seed <= 20; ++seed) {
-            Start(room.level, seed);
-            if (HasFatalFailure()) return;
-            Frames(2);
-            const auto alive = Alive();
-            EXPECT_EQ(alive.size(), room.robbers) << room.name << ", seed " << seed;
-            for (const game::FlockAgent* r : alive) {
-                const Vec3 p = r->transform().position();
-                engine::RaycastHit hit;
-                const bool under =
-                    engine::Physics::Raycast(p + Vec3{0.f, 5.f, 0.f}, Vec3{0.f, -1.f, 0.f}, hit, 10.f,
-                                             floor | walls, engine::QueryTriggerInteraction::Ignore);
-                EXPECT_TRUE(under && hit.gameObject() && floor.Contains(hit.gameObject()->layer()))
-                    << room.name << ", seed " << seed << ": " << r->gameObject().name() << " at (" << p.x
-                    << ", " << p.z << ") is not on the floor";
-                EXPECT_TRUE(engine::Physics::OverlapSphere(p + Vec3{0.f, 0.7f, 0.f}, 0.3f, walls,
-                                                           engine::QueryTriggerInteraction::Ignore)
-                                .empty())
-                    << room.name << ", seed " << seed << ": " << r->gameObject().name() << " at (" << p.x
-                    << ", " << p.z << ") stands in a wall";
-            }
-            session_->Shutdown();
-            session_.reset();
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        Start(room.level, seed);
+        if (HasFatalFailure()) return;
+        Frames(2);
+        const auto alive = Alive();
+        EXPECT_EQ(alive.size(), room.robbers) << room.name << ", seed " << seed;
+        for (const game::FlockAgent* r : alive) {
+            const Vec3 p = r->transform().position();
+            engine::RaycastHit hit;
+            const bool under =
+                engine::Physics::Raycast(p + Vec3{0.f, 5.f, 0.f}, Vec3{0.f, -1.f, 0.f}, hit, 10.f,
+                                         floor | walls, engine::QueryTriggerInteraction::Ignore);
+            EXPECT_TRUE(under && hit.gameObject() && floor.Contains(hit.gameObject()->layer()))
+                << room.name << ", seed " << seed << ": " << r->gameObject().name() << " at (" << p.x << ", "
+                << p.z << ") is not on the floor";
+            EXPECT_TRUE(engine::Physics::OverlapSphere(p + Vec3{0.f, 0.7f, 0.f}, 0.3f, walls,
+                                                       engine::QueryTriggerInteraction::Ignore)
+                            .empty())
+                << room.name << ", seed " << seed << ": " << r->gameObject().name() << " at (" << p.x << ", "
+                << p.z << ") stands in a wall";
         }
+        session_->Shutdown();
+        session_.reset();
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shipped, RoomSpawnFlow, ::testing::ValuesIn(CataloguedRooms()),
+                         [](const auto& info) { return info.param.name; });
 
 // R, then a press on the floor every other frame: the frames until the reloaded room follows a
 // lasso, transition included. Frames are fixed, so this counts game time, not wall time.

@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(SoundFlow, AWonRoomIsHeardFromTheLassoToTheWin) {
-    Start(0);  // the first heist: a slab holds a door open, then the key and the safe door
+    Start(CataloguedLevel("Heist01"));  // a slab holds a door open, then the key and the safe door
     Play(StepsOf("heist_01.json"));
     EXPECT_EQ(Audio::CurrentMusic(), game::sfx::kMusic);
     for (const char* name :

@@ -1,7 +1,6 @@
 // The heist levels played for real: the main scene (assets/scenes/game.json) run headless by a
 // GameSession, their solution scripts fed through the same runner and input path as
-// `lootloop --solve`. Only the catalogue is the test's own: it holds the two heist levels, at
-// saved indices 0 and 1.
+// `lootloop --solve`, each at its place in the shipped catalogue.
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -43,8 +42,8 @@ protected:
         fs::remove_all(dataDir);
     }
 
-    // The main scene at saved level `level`, its level manager and crowd reading the heist
-    // catalogue.
+    // The main scene at the script's room, found in the shipped catalogue; `level` keeps its
+    // saved index, which the progression events and the saved settings carry.
     void Start(const app::SolveScript& script) {
         app::GameOptions options;
         options.assetsDir = std::string(LL_SOURCE_DIR) + "/assets";
@@ -52,18 +51,14 @@ protected:
         options.quiet = true;
         std::string error;
         ASSERT_TRUE(app::ApplySolveOptions(script, options, {}, error)) << error;
+        ASSERT_TRUE(options.level.has_value()) << "the script names no catalogued room";
+        level = *options.level;
         session = app::GameSession::Create(options, error);
         ASSERT_TRUE(session) << error;
-        auto* bank = dynamic_cast<game::LevelsBank*>(engine::Assets::Get().AddAssetJson(json::parse(R"({
-            "type": "LevelsBank", "name": "HeistTestBank", "tutoLevel": "@LevelTutorial",
-            "chapters": [{"subLevels": ["@Heist01", "@Heist02"]}]})")));
-        ASSERT_NE(bank, nullptr);
-        auto* manager = session->scene().FindObjectOfType<game::LevelManager>();
-        auto* crowd = session->scene().FindObjectOfType<game::FlockCore>();
-        ASSERT_TRUE(manager && crowd) << "the main scene has no LevelManager or FlockCore";
-        manager->levelsBank = bank;
-        crowd->levelsBank = bank;
-        bank->Init();
+    }
+    // A progression event's name for the room `offset` rooms after the script's.
+    std::string Event(const char* prefix, int offset = 0) const {
+        return prefix + std::to_string(level + offset);
     }
 
     // Runs the script to its end, as `lootloop --solve` does.
@@ -103,6 +98,7 @@ protected:
 
     fs::path dataDir;
     std::unique_ptr<app::GameSession> session;
+    int level = 0;
 };
 
 TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
@@ -111,10 +107,10 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
     Play(std::move(script));
     const std::vector<std::string> sent = Sent();
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), "Level_Win_0");
-    EXPECT_EQ(Count(sent, "Level_Fail_0"), 0);
-    EXPECT_NE(AnalyticsFile().find("\"Level_Win_0\""), std::string::npos);
-    EXPECT_EQ(engine::Prefs::GetInt("CurrentLevelID"), 1);
+    EXPECT_EQ(sent.back(), Event("Level_Win_"));
+    EXPECT_EQ(Count(sent, Event("Level_Fail_")), 0);
+    EXPECT_NE(AnalyticsFile().find("\"" + Event("Level_Win_") + "\""), std::string::npos);
+    EXPECT_EQ(engine::Prefs::GetInt("CurrentLevelID"), level + 1);
     // The room's reward, paid once, shown over the vault door and kept in the settings.
     auto* manager = session->scene().FindObjectOfType<game::LevelManager>();
     const game::LevelReward* reward = game::LevelReward::InLevel(manager->lastLevelData);
@@ -129,7 +125,7 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
     auto* ending = session->scene().FindObjectOfType<game::EndingCanvas>();
     ASSERT_TRUE(ending && ending->titleText);
     EXPECT_TRUE(ending->IsOpen());
-    EXPECT_EQ(ending->titleText->text, "Room 1 cleared!");
+    EXPECT_EQ(ending->titleText->text, "Room " + std::to_string(level + 1) + " cleared!");
     auto* drawing = session->scene().FindObjectOfType<game::DrawingSystem>();
     ASSERT_TRUE(drawing);
     for (const auto& stroke : drawing->drivingTrailRenderers)
@@ -142,7 +138,7 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
     r.keysHeld = {engine::Key::R};
     engine::Input::PushScriptedFrame(r);
     for (int i = 0; i < 90; ++i) ASSERT_TRUE(session->Frame(session->options().fixedDelta));
-    EXPECT_EQ(Count(Sent(), "Level_Start_1"), 0) << "R reloaded a room under the ending";
+    EXPECT_EQ(Count(Sent(), Event("Level_Start_", 1)), 0) << "R reloaded a room under the ending";
     EXPECT_TRUE(ending->IsOpen());
     // The menu's PLAY from there starts the next room and takes the ending away.
     auto* menu = session->scene().FindObjectOfType<game::MenuCanvas>();
@@ -150,7 +146,7 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheSlabAndDoorLevelWinsIt) {
     menu->Open();
     menu->PLAY();
     for (int i = 0; i < 90; ++i) ASSERT_TRUE(session->Frame(session->options().fixedDelta));
-    EXPECT_EQ(Count(Sent(), "Level_Start_1"), 1);
+    EXPECT_EQ(Count(Sent(), Event("Level_Start_", 1)), 1);
     EXPECT_FALSE(ending->IsOpen()) << "the ending stays over the next room";
     EXPECT_TRUE(retry->activeSelf());
 }
@@ -161,10 +157,10 @@ TEST_F(HeistFlowTest, SolutionScriptOfTheButtonAndLasersLevelWinsIt) {
     Play(std::move(script));
     const std::vector<std::string> sent = Sent();
     ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back(), "Level_Win_1");
-    EXPECT_EQ(Count(sent, "Level_Fail_1"), 0);
-    EXPECT_NE(AnalyticsFile().find("\"Level_Win_1\""), std::string::npos);
-    EXPECT_EQ(engine::Prefs::GetInt("CurrentLevelID"), 2);
+    EXPECT_EQ(sent.back(), Event("Level_Win_"));
+    EXPECT_EQ(Count(sent, Event("Level_Fail_")), 0);
+    EXPECT_NE(AnalyticsFile().find("\"" + Event("Level_Win_") + "\""), std::string::npos);
+    EXPECT_EQ(engine::Prefs::GetInt("CurrentLevelID"), level + 1);
 }
 
 TEST_F(HeistFlowTest, CrowdWalkingIntoALaserFailsAndReloadsTheLevel) {
@@ -187,11 +183,11 @@ TEST_F(HeistFlowTest, CrowdWalkingIntoALaserFailsAndReloadsTheLevel) {
     for (int i = 0; i < 60; ++i) ASSERT_TRUE(session->Frame(session->options().fixedDelta));
     EXPECT_FALSE(transition->banner->gameObject().activeSelf());
     const std::vector<std::string> sent = Sent();
-    EXPECT_EQ(Count(sent, "Level_Fail_1"), 1);
-    EXPECT_EQ(Count(sent, "Level_Start_1"), 2) << "the same level loaded again";
-    EXPECT_EQ(Count(sent, "Level_Win_1"), 0);
-    EXPECT_EQ(engine::Prefs::GetInt("CurrentLevelID"), 1);
-    EXPECT_NE(AnalyticsFile().find("\"Level_Fail_1\""), std::string::npos);
+    EXPECT_EQ(Count(sent, Event("Level_Fail_")), 1);
+    EXPECT_EQ(Count(sent, Event("Level_Start_")), 2) << "the same level loaded again";
+    EXPECT_EQ(Count(sent, Event("Level_Win_")), 0);
+    EXPECT_EQ(engine::Prefs::GetInt("CurrentLevelID"), level);
+    EXPECT_NE(AnalyticsFile().find("\"" + Event("Level_Fail_") + "\""), std::string::npos);
 }
 
 }  // namespace

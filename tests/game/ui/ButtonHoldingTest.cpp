@@ -2,6 +2,9 @@
 // fire once each in order, a scroll-view drag lets go without a release event, and the block
 // after a release keeps the element out of reach for its delay.
 #include "engine/core/Registry.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiTestScene.h"
 #include "game/ui/ButtonHolding.h"
 
@@ -124,6 +127,61 @@ TEST_F(ButtonHoldingTest, InAScrollViewAFingerMovedOverFiftyPixelsLetsGoWithoutT
     EXPECT_FLOAT_EQ(Scale(), 1.f);
     Push(kOn + Vec2{51, 0}, false);
     EXPECT_EQ(std::count(log->log.begin(), log->log.end(), "up"), 0);
+}
+
+TEST_F(ButtonHoldingTest, InARealScrollViewADragScrollsTheViewLetsTheButtonGoAndTheLabelBringsItBack) {
+    // Whoever notices the scroll first lets the button go: the event system, handing the press
+    // to the view once the finger passes its drag threshold (a release, but no click), or the
+    // button's own 50-pixel watch when that threshold is larger (no release event either).
+    struct Case {
+        const char* name;
+        float dragThreshold;
+        std::vector<std::string> afterDrag;
+    };
+    const Case cases[] = {
+        {"the view takes the press over", 10.f, {"down", "up"}},
+        {"the watch lets go first", 70.f, {"down"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.GetSystem<EventSystem>().dragThreshold = c.dragThreshold;
+        log->log.clear();
+        // A horizontal strip (screen 120..420 x 430..530) whose content holds the button; the
+        // button's label covers it, as on the home screen's chapter strip.
+        Image& view = ImageAt("Strip", {0, 0}, {600, 200});
+        GameObject& content =
+            Element("Content", {0, 0}, {1800, 200}, &view.gameObject(), {0, 0.5f}, {0, 0.5f});
+        content.GetComponent<RectTransform>()->pivot = {0, 0.5f};
+        auto* scroll = view.gameObject().AddComponent<ScrollRect>();
+        scroll->content = Ref<RectTransform>(content.GetComponent<RectTransform>());
+        scroll->vertical = false;
+        scroll->inertia = false;
+        // Screen x 195..345: the finger stays on it until the scroll is noticed.
+        button = &ImageAt("Button", {-600, 0}, {300, 100}, &content).gameObject();
+        auto* label = Element("Label", {0, 0}, {300, 100}, button).AddComponent<Text>();
+        label->text = "1";
+        label->raycastTarget = true;
+        ButtonHolding& h = Hold();
+        h.onScrollRect = true;
+        Push(kOn, true, 2);
+        for (int i = 1; i <= 8; ++i) Push(kOn - Vec2{10.f * float(i), 0}, true);  // 80 px to the left
+        EXPECT_FALSE(h.alreadyDown) << "a scroll, not a press";
+        EXPECT_NEAR(scroll->content->anchoredPosition.x, -160.f, 1e-3f) << "the view followed the finger";
+        Push(kOn - Vec2{80, 0}, false);
+        EXPECT_EQ(log->log, c.afterDrag) << "never a click";
+        for (int i = 0; i < 10; ++i) Frame();
+        EXPECT_FLOAT_EQ(Scale(), 1.f);
+        // The button now lies at screen x 115..265; a tap on its label presses it again.
+        const Vec2 moved = kOn - Vec2{80, 0};
+        Push(moved, true);
+        Push(moved, false);
+        EXPECT_TRUE(h.image->raycastTarget);
+        std::vector<std::string> all = c.afterDrag;
+        all.insert(all.end(), {"down", "up", "click"});
+        EXPECT_EQ(log->log, all);
+        Destroy(&view.gameObject());
+        Frame();
+    }
 }
 
 TEST_F(ButtonHoldingTest, AfterAReleaseTheBlockedElementIgnoresThePointerForItsDelay) {
