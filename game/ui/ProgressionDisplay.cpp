@@ -75,24 +75,32 @@ bool ProgressionDisplay::ShowOutsideTutorial() {
 
 void ProgressionDisplay::ShowMarkers() {
     // A row is authored for the longest chapter: markers past this chapter's rooms hide, and
-    // the rest centre at the authored spacing.
+    // the rest centre at the authored spacing, closer and smaller when a long chapter would
+    // otherwise run past the row's width.
     const size_t count = levelsBank->GetCurrentChapter().subLevels.size();
     if (markerSpacing_ < 0.f) {
         markerSpacing_ = 0.f;
         if (levelImages.size() >= 2 && levelImages[0] && levelImages[1]) {
             auto* a = levelImages[0]->gameObject().GetComponent<engine::RectTransform>();
             auto* b = levelImages[1]->gameObject().GetComponent<engine::RectTransform>();
-            if (a && b) markerSpacing_ = b->anchoredPosition.x - a->anchoredPosition.x;
+            if (a && b) {
+                markerSpacing_ = b->anchoredPosition.x - a->anchoredPosition.x;
+                markerSize_ = a->sizeDelta;
+            }
         }
     }
+    float spacing = markerSpacing_;
+    if (count > 1 && std::abs(spacing) * static_cast<float>(count - 1) > rowWidth)
+        spacing = std::copysign(rowWidth / static_cast<float>(count - 1), markerSpacing_);
+    const float shrink = markerSpacing_ != 0.f ? std::abs(spacing / markerSpacing_) : 1.f;
     for (size_t i = 0; i < levelImages.size(); ++i) {
         engine::Image* marker = levelImages[i].get();
         if (!marker) continue;
         marker->gameObject().SetActive(i < count);
         auto* rt = marker->gameObject().GetComponent<engine::RectTransform>();
-        if (rt && markerSpacing_ != 0.f && i < count)
-            rt->anchoredPosition.x =
-                (static_cast<float>(i) - static_cast<float>(count - 1) / 2.f) * markerSpacing_;
+        if (!rt || markerSpacing_ == 0.f || i >= count) continue;
+        rt->anchoredPosition.x = (static_cast<float>(i) - static_cast<float>(count - 1) / 2.f) * spacing;
+        rt->sizeDelta = markerSize_ * std::min(1.f, shrink * 1.25f);
     }
 }
 
@@ -193,6 +201,8 @@ void RegisterDisplayFields(engine::TypeBuilder<T>& t) {
     t.Field("unDone", &T::unDone, "marker colour of levels not yet reached");
     t.Field("done", &T::done, "marker colour of won levels");
     t.Field("current", &T::current, "colour of the level in focus");
+    t.Field("rowWidth", &T::rowWidth,
+            "canvas units the markers' centres may span; a long chapter's markers close up");
 }
 }  // namespace
 

@@ -25,6 +25,7 @@ public:
     engine::Color unDone{0.55f, 0.58f, 0.66f, 1.f};
     engine::Color done{0.25f, 0.75f, 0.44f, 1.f};
     engine::Color current{1.f, 0.83f, 0.3f, 1.f};
+    float rowWidth = 600.f;  // canvas units the markers' centres may span
 
     // Run-time state.
     engine::Tween currentColorTween;
@@ -46,7 +47,8 @@ protected:
     engine::TweenManager* Tweens();
 
 private:
-    float markerSpacing_ = -1.f;  // canvas units between authored markers; read on the first refresh
+    float markerSpacing_ = -1.f;    // canvas units between authored markers; read on the first refresh
+    engine::Vec2 markerSize_{0.f};  // the authored markers' size
 };
 
 class EndingProgressionDisplay : public ProgressionDisplay {

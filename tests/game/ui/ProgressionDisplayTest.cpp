@@ -4,6 +4,7 @@
 #include "UiFixture.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/RectTransform.h"
 #include "game/levels/LevelsBank.h"
 #include "game/ui/ProgressionDisplay.h"
 
@@ -168,6 +169,41 @@ TEST_F(ProgressionDisplayTest, EachChapterHasAPictureItsMarkersAndTheLastOnesNex
     EXPECT_NEAR(mid[0], 204, 1);
     EXPECT_NEAR(mid[1], 77, 1);
     EXPECT_NEAR(mid[2], 51, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A row authored at 150 units between 96-unit markers: a seven-room chapter closes up to fit
+// the row's width without markers overlapping, a one-room chapter sits in the middle.
+TEST_F(ProgressionDisplayTest, ALongChapterClosesUpItsMarkersWithinTheRow) {
+    struct Case {
+        int savedIndex;
+        int rooms;
+        float firstX, spacing;
+    };
+    for (const Case c : {Case{0, kRooms, -300.f, 100.f}, Case{kRooms, 1, 0.f, 0.f}}) {
+        SCOPED_TRACE(c.rooms);
+        At(c.savedIndex);
+        auto& d = Row<ProgressionDisplay>();
+        for (int i = 0; i < kRooms; ++i) {
+            auto* rt =
+                d.levelImages[static_cast<size_t>(i)]->gameObject().AddComponent<engine::RectTransform>();
+            rt->anchoredPosition = {-300.f + 150.f * static_cast<float>(i), 0.f};
+            rt->sizeDelta = {96.f, 96.f};
+        }
+        d.UpdateMenuDisplay();
+        for (int i = 0; i < c.rooms; ++i) {
+            auto* rt =
+                d.levelImages[static_cast<size_t>(i)]->gameObject().GetComponent<engine::RectTransform>();
+            EXPECT_NEAR(rt->anchoredPosition.x, c.firstX + c.spacing * static_cast<float>(i), 1e-3f) << i;
+            if (c.rooms > 1) {
+                EXPECT_LT(rt->sizeDelta.x, c.spacing) << "markers overlap";
+            }
+        }
+        scene->Clear();
+    }
 }
 
 }  // namespace
