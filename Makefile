@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test deps build-release build-debug build-asan test-asan fuzz soak bench bench-readme check format clean \
+.PHONY: play test deps build-release build-debug build-asan test-asan fuzz soak bench bench-readme check format clean web web-serve \
 	previews level-times field-reference watch
 FUZZ_SECONDS ?= 600
 SOAK_FRAMES ?= 20000
@@ -21,8 +21,20 @@ build-debug: deps
 play: build-release
 	./build/release/app/lootloop $(ARGS)
 
-test: build-debug
+# The debug tests include the browser test, which plays the page built by `make web`.
+test: build-debug web
 	bash scripts/run-tests.sh build/debug
+
+# The browser build (build/web/): emscripten, chromium and the npm pieces installed when
+# missing, the WebAssembly libraries built once into build/webdeps/, then the game.
+web: deps
+	JOBS=$(JOBS) bash scripts/web-build.sh
+
+# Serves build/web/ on localhost; WEB_HOST=0.0.0.0 lets a phone on the same network in.
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8765
+web-serve: web
+	python3 scripts/web-serve.py --host $(WEB_HOST) --port $(WEB_PORT)
 
 build-asan: deps
 	LL_SANITIZERS=1 bash scripts/install-deps.sh

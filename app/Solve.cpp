@@ -23,6 +23,7 @@
 #include "game/drawing/DrawingSystem.h"
 #include "game/levels/LevelData.h"
 #include "game/levels/LevelsBank.h"
+#include "game/tutorial/GestureTutoAnimSystem.h"
 
 namespace app {
 
@@ -67,7 +68,9 @@ constexpr ConditionEntry kConditions[] = {
     {"spawned", SolveStep::Condition::Spawned},   {"settled", SolveStep::Condition::Settled},
     {"selected", SolveStep::Condition::Selected}, {"levelStarted", SolveStep::Condition::LevelStarted},
     {"won", SolveStep::Condition::Won},           {"failed", SolveStep::Condition::Failed},
+    {"prompt", SolveStep::Condition::Prompt},     {"inputBlocked", SolveStep::Condition::InputBlocked},
 };
+constexpr const char* kPrompts[] = {"selection", "driving", "key"};
 
 const char* ActionKey(SolveStep::Kind k) {
     for (const auto& a : kActions)
@@ -85,7 +88,7 @@ std::vector<std::string> OptionsOf(SolveStep::Kind k) {
         case SolveStep::Kind::Wait:
             return {};
         case SolveStep::Kind::WaitUntil:
-            return {"timeout"};
+            return {"timeout", "prompt"};
         case SolveStep::Kind::Lasso:
             return {"radius", "speed"};
         case SolveStep::Kind::LassoRobbers:
@@ -218,6 +221,16 @@ bool ParseStep(const json& j, const std::string& file, const std::string& step, 
             }
             s.condition = found->condition;
             s.seconds = kDefaultTimeout;
+            if (s.condition == SolveStep::Condition::Prompt) {
+                const json& p = j.contains("prompt") ? j["prompt"] : json();
+                for (const char* name : kPrompts)
+                    if (p.is_string() && p.get<std::string>() == name) s.prompt = name;
+                if (s.prompt.empty())
+                    return r.Fail("prompt", "expected \"selection\", \"driving\" or \"key\", got " +
+                                                engine::ShortDump(p));
+            } else if (j.contains("prompt")) {
+                return r.Fail("prompt", "only a \"prompt\" wait names a prompt");
+            }
             return !j.contains("timeout") || r.Positive("timeout", s.seconds, kMaxSeconds);
         }
         case SolveStep::Kind::Lasso:
@@ -398,6 +411,7 @@ SolveRunner::SolveRunner(SolveScript script, SolveWorld& world, float frameDelta
 std::string SolveRunner::Describe(const SolveStep& s) const {
     std::string d = script_.file + ": steps[" + std::to_string(s.line) + "] (" + ActionKey(s.kind);
     if (s.kind == SolveStep::Kind::WaitUntil) d += std::string(" ") + ConditionName(s.condition);
+    if (!s.prompt.empty()) d += " " + s.prompt;
     return d + ")";
 }
 
@@ -591,6 +605,12 @@ bool SolveRunner::WaitMet(const SolveStep& s) {
         case SolveStep::Condition::Spawned:
             met = !world_.LivingRobbers().empty();
             break;
+        case SolveStep::Condition::Prompt:
+            met = world_.CoachPrompt() == s.prompt && !world_.CoachBlocking();
+            break;
+        case SolveStep::Condition::InputBlocked:
+            met = world_.CoachBlocking();
+            break;
         case SolveStep::Condition::Selected: {
             const auto robbers = world_.LivingRobbers();
             met = std::any_of(robbers.begin(), robbers.end(), [](auto& r) { return r.selected; });
@@ -723,9 +743,28 @@ public:
         for (const auto& e : engine::Analytics::Sent()) n += e.name.rfind(prefix, 0) == 0;
         return n;
     }
+    std::string CoachPrompt() override {
+        const game::GestureTutoAnimSystem* coach = Coach();
+        if (!coach || coach->TextAlpha() < kShownAlpha) return {};
+        const std::string text = coach->ShownText();
+        if (text == coach->selectionTutoText) return "selection";
+        if (text == coach->drivingTutoText) return "driving";
+        if (text == coach->keyTutoText) return "key";
+        return {};
+    }
+    bool CoachBlocking() override {
+        const game::GestureTutoAnimSystem* coach = Coach();
+        return coach && coach->Blocking();
+    }
 
 private:
     static constexpr float kProbeHeight = 50.f;
+    static constexpr float kShownAlpha = 0.99f;  // a prompt counts as shown once faded in
+
+    static game::GestureTutoAnimSystem* Coach() {
+        engine::Scene* s = engine::Scene::Active();
+        return s ? s->FindObjectOfType<game::GestureTutoAnimSystem>() : nullptr;
+    }
 
     static game::DrawingSystem* Drawing() {
         engine::Scene* s = engine::Scene::Active();

@@ -30,8 +30,11 @@
 // Conditions: "spawned" (a robber is alive), "settled" (every living robber has stood still for
 // a quarter of a second), "selected" (a robber is selected), "levelStarted", "won", "failed"
 // (a "Level_Start_", "Level_Win_" or "Level_Fail_" progression event is sent after the wait
-// began). A wait gives up after "timeout" seconds of game time (default 30) and the script
-// fails. Any step may carry "speed" (gestures) and "note" (free text for the reader).
+// began); and the tutorial's coach: {"waitUntil": "prompt", "prompt": "selection" | "driving" |
+// "key"} (that prompt's text is fully shown and input is let through, so a gesture now is
+// played), "inputBlocked" (the coach's dark overlay holds input back). A wait gives up after "timeout"
+// seconds of game time (default 30) and the script fails. Any step may carry "speed" (gestures) and "note"
+// (free text for the reader).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,7 +51,7 @@ namespace app {
 
 struct SolveStep {
     enum class Kind { Wait, WaitUntil, Lasso, LassoRobbers, Drag, Tap, TapRobber, TapScreen };
-    enum class Condition { Spawned, Settled, Selected, LevelStarted, Won, Failed };
+    enum class Condition { Spawned, Settled, Selected, LevelStarted, Won, Failed, Prompt, InputBlocked };
 
     Kind kind = Kind::Wait;
     Condition condition = Condition::Settled;
@@ -58,7 +61,8 @@ struct SolveStep {
     std::optional<engine::Vec2> fromRobber;  // Drag: start on the robber nearest this point
     std::vector<engine::Vec2> through;       // Drag: the points after the start
     std::optional<float> speed;
-    int line = 0;  // index in "steps", for messages
+    std::string prompt;  // WaitUntil prompt: "selection", "driving" or "key"
+    int line = 0;        // index in "steps", for messages
 };
 
 const char* ConditionName(SolveStep::Condition c);
@@ -106,6 +110,11 @@ public:
     virtual float GameTime() = 0;
     // How many progression events whose name starts with `prefix` were sent so far.
     virtual int EventCount(const std::string& prefix) = 0;
+    // What the tutorial's coach shows: the prompt ("selection", "driving", "key") whose text is
+    // fully shown, or "" (no coach, no text, or a text still fading); and whether its overlay
+    // holds input back.
+    virtual std::string CoachPrompt() { return {}; }
+    virtual bool CoachBlocking() { return false; }
 };
 
 // The running game: the main camera, the floor under the drawing control's lasso layers, the
@@ -169,7 +178,7 @@ private:
     float lastTime_ = 0.f;
     float stillSince_ = -1.f;
     // Progression events already answered by a wait, per condition.
-    int consumed_[6] = {};
+    int consumed_[8] = {};
 };
 
 // What the command line set itself.

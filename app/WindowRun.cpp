@@ -17,11 +17,13 @@
 #include "engine/render/PresentPacing.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Texture.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebRun.h"
+#endif
 
 namespace app {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr float kLongestFrame = 0.1f;  // a stall (window drag, debugger) is not simulated in one step
 
 // `lootloop --check` also checks the materials: shader names and texture files.
@@ -58,57 +60,83 @@ int RunWindow(const WindowRunOptions& options, const WindowRunCallbacks& callbac
     engine::Audio::OpenDevice();
     // Going to the background pauses every voice.
     engine::AppLifecycle::SetAudioDevice([](bool paused) { engine::Audio::SetPaused(paused); });
-    engine::PresentPacing pacing(*window, engine::FramePacer::Real());
+    auto pacing = std::make_unique<engine::PresentPacing>(*window, engine::FramePacer::Real());
     if (callbacks.start && !callbacks.start(error)) {
         std::cerr << "lootloop: " << error << "\n";
         engine::Audio::CloseDevice();
         return 1;
     }
 
-    int result = 0;
-    int frames = 0;
-    auto last = Clock::now();
-    for (bool running = true; running;) {
-        // Events
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            window->HandleEvent(e);
-            if (!(IsPress(e) && window->guiWantsPointer())) engine::Input::HandleSdlEvent(e);
-            if (callbacks.event) callbacks.event(e);
-            if (e.type == SDL_QUIT) running = false;
-        }
-        if (!running) break;
+    // The loop's state lives on the heap: in the browser the frames run after this returns.
+    auto loop = std::make_shared<WindowLoop>(options, callbacks, std::move(window), std::move(pacing));
+#ifdef __EMSCRIPTEN__
+    WebMainLoop(loop);
+    return 0;
+#else
+    while (loop->Frame()) {
+    }
+    return loop->Stop();
+#endif
+}
 
-        // The frame
-        const auto now = Clock::now();
-        const float real = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrame);
-        last = now;
-        const float delta = options.useFixedDelta ? options.fixedDelta : real;
-        window->ClearBackBuffer();
-        if (callbacks.frame && !callbacks.frame(delta)) running = false;
-        ++frames;
+WindowLoop::WindowLoop(const WindowRunOptions& options, const WindowRunCallbacks& callbacks,
+                       std::unique_ptr<engine::Window> window, std::unique_ptr<engine::PresentPacing> pacing)
+    : options_(options),
+      callbacks_(callbacks),
+      window_(std::move(window)),
+      pacing_(std::move(pacing)),
+      last_(Clock::now()) {}
 
-        // The picture of this frame, read before the swap leaves the back buffer undefined.
-        if (!options.screenshotPath.empty() && frames == std::max(1, options.screenshotFrame)) {
-            if (!engine::Screenshot(options.screenshotPath, &error)) {
-                std::cerr << "lootloop: screenshot: " << error << "\n";
-                result = 1;
-            } else {
-                engine::Log::Info("screenshot of frame " + std::to_string(frames) + " written to " +
-                                  options.screenshotPath);
-            }
-            running = false;
+WindowLoop::~WindowLoop() = default;
+
+bool WindowLoop::Frame() {
+    std::string error;
+    bool running = true;
+    // Events
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        window_->HandleEvent(e);
+        if (!(IsPress(e) && window_->guiWantsPointer())) engine::Input::HandleSdlEvent(e);
+        if (callbacks_.event) callbacks_.event(e);
+        if (e.type == SDL_QUIT) running = false;
+    }
+    if (!running) return false;
+
+    // The frame
+    const auto now = Clock::now();
+    const float real = std::min(std::chrono::duration<float>(now - last_).count(), kLongestFrame);
+    last_ = now;
+    const float delta = options_.useFixedDelta ? options_.fixedDelta : real;
+    window_->ClearBackBuffer();
+    if (callbacks_.frame && !callbacks_.frame(delta)) running = false;
+    ++frames_;
+
+    // The picture of this frame, read before the swap leaves the back buffer undefined.
+    if (!options_.screenshotPath.empty() && frames_ == std::max(1, options_.screenshotFrame)) {
+        if (!engine::Screenshot(options_.screenshotPath, &error)) {
+            std::cerr << "lootloop: screenshot: " << error << "\n";
+            result_ = 1;
+        } else {
+            engine::Log::Info("screenshot of frame " + std::to_string(frames_) + " written to " +
+                              options_.screenshotPath);
         }
-        window->Swap();
-        if (options.maxFrames > 0 && frames >= options.maxFrames) running = false;
+        running = false;
+    }
+    window_->Swap();
+    if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) running = false;
 
         // The target frame rate: the swap interval, and our own pacing where that is not enough.
-        if (running && options.paced) pacing.AfterSwap(engine::Platform::targetFrameRate);
-    }
-    if (callbacks.stop && !callbacks.stop()) result = 1;
+#ifndef __EMSCRIPTEN__  // the browser paces the frames itself (requestAnimationFrame)
+    if (running && options_.paced) pacing_->AfterSwap(engine::Platform::targetFrameRate);
+#endif
+    return running;
+}
+
+int WindowLoop::Stop() {
+    if (callbacks_.stop && !callbacks_.stop()) result_ = 1;
     engine::AppLifecycle::SetAudioDevice(nullptr);
     engine::Audio::CloseDevice();
-    return result;
+    return result_;
 }
 
 // The session driver's windowed loop (here, beside the window's, so that headless users of the
@@ -143,6 +171,11 @@ int SessionDriver::RunWindowed(WindowRunOptions run) {
     };
     // While the context lives, so the scene's GL objects go with it cleanly.
     cb.stop = [this] { return Stop(); };
+    cb.background = [this](bool background) {
+        if (!session_) return;
+        if (background && !engine::AppLifecycle::paused()) engine::AppLifecycle::Pause(session_->scene());
+        if (!background && engine::AppLifecycle::paused()) engine::AppLifecycle::Resume(session_->scene());
+    };
     return RunWindow(run, cb);
 }
 

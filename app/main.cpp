@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include "app/BrowserArgs.h"
 #include "app/FieldReference.h"
 #include "app/SessionDriver.h"
 #include "app/Solve.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebRun.h"
+#endif
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -90,6 +94,20 @@ int main(int argc, char** argv) {
     CLI::App cli{"Loot Loop: lead the robber crowd past the guards to the safe door."};
     app::GameOptions options;
     options.assetsDir = app::DefaultAssetsDir();
+#ifdef __EMSCRIPTEN__
+    // The page's command line comes from its URL: only the options that cannot reach saves or paths.
+    std::string argsError;
+    const auto pageArgs =
+        app::BrowserArguments(std::vector<std::string>(argv, argv + argc), options.assetsDir, argsError);
+    if (!pageArgs) {
+        std::cerr << "lootloop: " << argsError << "\n";
+        return 2;
+    }
+    std::vector<char*> pageArgv;
+    for (const std::string& a : *pageArgs) pageArgv.push_back(const_cast<char*>(a.c_str()));
+    argc = static_cast<int>(pageArgv.size());
+    argv = pageArgv.data();
+#endif
     Modes modes;
     bool headless = false, check = false, gles = false, noScriptCheck = false, fieldReference = false;
     int level = 0, width = 0, height = 0, atFrame = 1;
@@ -159,7 +177,12 @@ int main(int argc, char** argv) {
     plan.options = options;
     plan.recordPath = modes.record;
     plan.frames = modes.frames;
+#ifdef __EMSCRIPTEN__
+    // The page runs the frames after main returns: the driver stays.
+    static app::SessionDriver driver(std::move(plan));
+#else
     app::SessionDriver driver(std::move(plan));
+#endif
     if (headless) {
         // The screen a headless run converts the pointer on: the one asked for, as a window of
         // that size would, so that a script plays the same with and without a window.
@@ -171,13 +194,22 @@ int main(int argc, char** argv) {
             engine::GraphicsContext::Set(false, false, width, height, 1.f);
             engine::Input::SetScreenSize(width, height, 1.f);
         }
+#ifdef __EMSCRIPTEN__
+        const int result = driver.RunHeadless();
+        app::WebRunEnded(result);
+        return result;
+#else
         return driver.RunHeadless();
+#endif
     }
 
     app::WindowRunOptions run;
     run.window.width = width;
     run.window.height = height;
     run.window.gles = gles;
+#ifdef __EMSCRIPTEN__
+    run.window.gles = true;  // WebGL 2 is OpenGL ES 3.0
+#endif
     run.screenshotPath = screenshot;
     run.screenshotFrame = atFrame > 0 ? atFrame : 1;
     run.maxFrames = modes.frames;

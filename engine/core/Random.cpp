@@ -46,8 +46,20 @@ float RandomStream::Range(float a, float b) {
 int RandomStream::Range(int a, int b) {
     if (b <= a) return a;
     const uint32_t span = static_cast<uint32_t>(static_cast<int64_t>(b) - a);
-    std::uniform_int_distribution<uint32_t> d(0, span - 1);
-    return a + static_cast<int>(d(engine_));
+    // Our own bounded draw, not std::uniform_int_distribution, whose algorithm each standard
+    // library picks for itself: the browser build's gave other numbers for the same seed. This
+    // is Lemire's multiply-and-reject (exactly uniform), the one g++'s library uses, so the
+    // desktop keeps its sequences.
+    uint64_t product = static_cast<uint64_t>(Bits()) * span;
+    uint32_t low = static_cast<uint32_t>(product);
+    if (low < span) {
+        const uint32_t threshold = (0u - span) % span;
+        while (low < threshold) {
+            product = static_cast<uint64_t>(Bits()) * span;
+            low = static_cast<uint32_t>(product);
+        }
+    }
+    return a + static_cast<int>(product >> 32);
 }
 
 Vec3 RandomStream::InsideUnitSphere() {

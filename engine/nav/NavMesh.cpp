@@ -1,9 +1,5 @@
 #include "engine/nav/NavMesh.h"
 
-#include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
-#include <DetourNavMeshQuery.h>
-#include <Recast.h>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,7 +12,8 @@ namespace engine {
 
 namespace {
 
-constexpr unsigned short kWalkFlag = 1;  // every polygon gets it: the default filter rejects 0
+constexpr unsigned char kNullArea = 0;       // blocks (Recast's RC_NULL_AREA)
+constexpr unsigned char kWalkableArea = 63;  // Recast's RC_WALKABLE_AREA
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 64;
 // The largest grid a build may allocate, per side, in cells: 2048 cells of 0.15 m is a room of
@@ -30,7 +27,7 @@ constexpr float kMaxHeightCells = 60000.f;
 struct Geometry {
     std::vector<float> verts;
     std::vector<int> tris;
-    std::vector<unsigned char> areas;  // RC_NULL_AREA for obstacles; floors are marked by slope
+    std::vector<unsigned char> areas;  // kNullArea for obstacles; floors are marked by slope
     std::vector<bool> floor;
     Aabb bounds{Vec3{1e30f}, Vec3{-1e30f}};
     int floorTriangles = 0;
@@ -62,7 +59,7 @@ struct Geometry {
     void AddQuad(const std::array<int, 4>& q, bool isFloor) {
         tris.insert(tris.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
         for (int i = 0; i < 2; ++i) {
-            areas.push_back(RC_NULL_AREA);
+            areas.push_back(kNullArea);
             floor.push_back(isFloor);
         }
     }
@@ -109,23 +106,6 @@ bool AncestorsAlive(const GameObject& go) {
     return true;
 }
 
-// Owners of Recast's intermediate results.
-struct RecastBuild {
-    rcContext ctx{false};
-    rcHeightfield* hf = nullptr;
-    rcCompactHeightfield* chf = nullptr;
-    rcContourSet* cset = nullptr;
-    rcPolyMesh* pmesh = nullptr;
-    rcPolyMeshDetail* dmesh = nullptr;
-    ~RecastBuild() {
-        rcFreeHeightField(hf);
-        rcFreeCompactHeightfield(chf);
-        rcFreeContourSet(cset);
-        rcFreePolyMesh(pmesh);
-        rcFreePolyMeshDetail(dmesh);
-    }
-};
-
 // Hands the reason to the caller, or logs it when the caller did not ask.
 void Fail(std::string* error, const std::string& message) {
     if (error)
@@ -136,10 +116,7 @@ void Fail(std::string* error, const std::string& message) {
 
 }  // namespace
 
-NavMesh::~NavMesh() {
-    dtFreeNavMeshQuery(query_);
-    dtFreeNavMesh(mesh_);
-}
+NavMesh::~NavMesh() = default;
 
 std::shared_ptr<NavMesh> NavMesh::Build(const GameObject& root, const NavBuildSettings& settings,
                                         std::string* error) {
@@ -149,102 +126,50 @@ std::shared_ptr<NavMesh> NavMesh::Build(const GameObject& root, const NavBuildSe
 namespace {
 
 // Recast works in voxels: sizes below are cells, not metres.
-rcConfig MakeConfig(const Geometry& geo, const NavBuildSettings& s) {
-    rcConfig cfg;
-    std::memset(&cfg, 0, sizeof(cfg));
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.maxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.maxClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12.f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = 6.f * cfg.cs;
-    cfg.detailSampleMaxError = cfg.ch;
-    const Vec3 bmin = geo.bounds.min - Vec3{cfg.cs, 0.f, cfg.cs};
-    const Vec3 bmax = geo.bounds.max + Vec3{cfg.cs, s.agentHeight, cfg.cs};
-    std::copy(&bmin.x, &bmin.x + 3, cfg.bmin);
-    std::copy(&bmax.x, &bmax.x + 3, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    return cfg;
+void Configure(NavBuildInput& in, const Geometry& geo, const NavBuildSettings& s) {
+    in.cs = s.cellSize;
+    in.ch = s.cellHeight;
+    in.walkableSlopeAngle = s.maxSlope;
+    in.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / in.ch));
+    in.walkableClimb = static_cast<int>(std::floor(s.maxClimb / in.ch));
+    in.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / in.cs));
+    in.maxEdgeLen = static_cast<int>(12.f / in.cs);
+    in.maxSimplificationError = 1.3f;
+    in.minRegionArea = 8 * 8;
+    in.mergeRegionArea = 20 * 20;
+    in.maxVertsPerPoly = 6;
+    in.detailSampleDist = 6.f * in.cs;
+    in.detailSampleMaxError = in.ch;
+    const Vec3 bmin = geo.bounds.min - Vec3{in.cs, 0.f, in.cs};
+    const Vec3 bmax = geo.bounds.max + Vec3{in.cs, s.agentHeight, in.cs};
+    std::copy(&bmin.x, &bmin.x + 3, in.bmin);
+    std::copy(&bmax.x, &bmax.x + 3, in.bmax);
+    // Recast's own rounding of the grid size.
+    in.width = static_cast<int>((in.bmax[0] - in.bmin[0]) / in.cs + 0.5f);
+    in.height = static_cast<int>((in.bmax[2] - in.bmin[2]) / in.cs + 0.5f);
+    in.agentHeight = s.agentHeight;
+    in.agentRadius = s.agentRadius;
+    in.maxClimb = s.maxClimb;
 }
 
-// Floors are walkable where flat enough (facing up); obstacles never.
-void MarkWalkableFloors(rcContext& ctx, const rcConfig& cfg, Geometry& geo) {
-    const int nverts = static_cast<int>(geo.verts.size() / 3);
-    const int ntris = geo.triangleCount();
-    std::vector<unsigned char> floorAreas(static_cast<size_t>(ntris), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, geo.verts.data(), nverts, geo.tris.data(), ntris,
-                            floorAreas.data());
-    for (size_t i = 0; i < geo.areas.size(); ++i)
-        if (geo.floor[i]) geo.areas[i] = floorAreas[i];
-}
-
-// Voxels, filters, regions, contours and polygons; the reason (to which the roots' path is
-// appended) on failure, null on success.
-const char* BuildPolygons(RecastBuild& b, const rcConfig& cfg, const Geometry& geo) {
-    b.hf = rcAllocHeightfield();
-    b.chf = rcAllocCompactHeightfield();
-    b.cset = rcAllocContourSet();
-    b.pmesh = rcAllocPolyMesh();
-    b.dmesh = rcAllocPolyMeshDetail();
-    if (!b.hf || !b.chf || !b.cset || !b.pmesh || !b.dmesh) return "out of memory building ";
-    const int nverts = static_cast<int>(geo.verts.size() / 3);
-    const int ntris = geo.triangleCount();
-    const bool built =
-        rcCreateHeightfield(&b.ctx, *b.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) &&
-        rcRasterizeTriangles(&b.ctx, geo.verts.data(), nverts, geo.tris.data(), geo.areas.data(), ntris,
-                             *b.hf, cfg.walkableClimb);
-    if (!built) return "could not rasterize the colliders of ";
-    rcFilterLowHangingWalkableObstacles(&b.ctx, cfg.walkableClimb, *b.hf);
-    rcFilterLedgeSpans(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf);
-    rcFilterWalkableLowHeightSpans(&b.ctx, cfg.walkableHeight, *b.hf);
-    const bool meshed =
-        rcBuildCompactHeightfield(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf, *b.chf) &&
-        rcErodeWalkableArea(&b.ctx, cfg.walkableRadius, *b.chf) && rcBuildDistanceField(&b.ctx, *b.chf) &&
-        rcBuildRegions(&b.ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
-        rcBuildContours(&b.ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.cset) &&
-        rcBuildPolyMesh(&b.ctx, *b.cset, cfg.maxVertsPerPoly, *b.pmesh) &&
-        rcBuildPolyMeshDetail(&b.ctx, *b.pmesh, *b.chf, cfg.detailSampleDist, cfg.detailSampleMaxError,
-                              *b.dmesh);
-    if (!meshed) return "could not build the walkable polygons of ";
-    if (b.pmesh->npolys == 0) return "no floor wide enough for the agent radius at or below ";
-    for (int i = 0; i < b.pmesh->npolys; ++i) b.pmesh->flags[i] = kWalkFlag;
-    return nullptr;
-}
-
-// Detour's tile data from the polygons (Detour takes world units).
-bool CreateDetourData(const RecastBuild& b, const rcConfig& cfg, const NavBuildSettings& s,
-                      unsigned char*& data, int& dataSize) {
-    dtNavMeshCreateParams params;
-    std::memset(&params, 0, sizeof(params));
-    params.verts = b.pmesh->verts;
-    params.vertCount = b.pmesh->nverts;
-    params.polys = b.pmesh->polys;
-    params.polyAreas = b.pmesh->areas;
-    params.polyFlags = b.pmesh->flags;
-    params.polyCount = b.pmesh->npolys;
-    params.nvp = b.pmesh->nvp;
-    params.detailMeshes = b.dmesh->meshes;
-    params.detailVerts = b.dmesh->verts;
-    params.detailVertsCount = b.dmesh->nverts;
-    params.detailTris = b.dmesh->tris;
-    params.detailTriCount = b.dmesh->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.maxClimb;
-    std::copy(b.pmesh->bmin, b.pmesh->bmin + 3, params.bmin);
-    std::copy(b.pmesh->bmax, b.pmesh->bmax + 3, params.bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-    data = nullptr;
-    dataSize = 0;
-    return dtCreateNavMeshData(&params, &data, &dataSize);
+// Floors are walkable where flat enough (facing up: the normal's y at least the cosine of the
+// slope); obstacles never.
+void MarkWalkableFloors(const NavBuildInput& in, Geometry& geo) {
+    const float walkableThr = std::cos(in.walkableSlopeAngle / 180.f * 3.14159265f);
+    for (int i = 0; i < geo.triangleCount(); ++i) {
+        if (!geo.floor[static_cast<size_t>(i)]) continue;
+        const int* t = &geo.tris[static_cast<size_t>(i) * 3];
+        const float* v0 = &geo.verts[static_cast<size_t>(t[0]) * 3];
+        const float* v1 = &geo.verts[static_cast<size_t>(t[1]) * 3];
+        const float* v2 = &geo.verts[static_cast<size_t>(t[2]) * 3];
+        const float e0[3] = {v1[0] - v0[0], v1[1] - v0[1], v1[2] - v0[2]};
+        const float e1[3] = {v2[0] - v0[0], v2[1] - v0[1], v2[2] - v0[2]};
+        float n[3] = {e0[1] * e1[2] - e0[2] * e1[1], e0[2] * e1[0] - e0[0] * e1[2],
+                      e0[0] * e1[1] - e0[1] * e1[0]};
+        const float d = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (d > 0) n[1] *= 1.f / d;
+        if (n[1] > walkableThr) geo.areas[static_cast<size_t>(i)] = kWalkableArea;
+    }
 }
 
 }  // namespace
@@ -278,39 +203,23 @@ std::shared_ptr<NavMesh> NavMesh::Build(const std::vector<const GameObject*>& ro
                                 where, extent.x, extent.y, extent.z, kMaxGridCells * s.cellSize, s.cellSize));
         return nullptr;
     }
-    // Recast: the walkable polygons.
-    const rcConfig cfg = MakeConfig(geo, s);
-    RecastBuild b;
-    MarkWalkableFloors(b.ctx, cfg, geo);
-    if (const char* failure = BuildPolygons(b, cfg, geo)) {
+    // The library: the walkable polygons, their navigation data and its query.
+    NavBuildInput in;
+    Configure(in, geo, s);
+    MarkWalkableFloors(in, geo);
+    in.verts = std::move(geo.verts);
+    in.tris = std::move(geo.tris);
+    in.areas = std::move(geo.areas);
+    std::shared_ptr<NavMesh> nav(new NavMesh());
+    nav->backend_ = NavBackend::Create();
+    std::string failure;
+    if (!nav->backend_->Build(in, failure)) {
         Fail(error, failure + where);
         return nullptr;
     }
-    // Detour: the navigation data and its query.
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!CreateDetourData(b, cfg, s, data, dataSize)) {
-        Fail(error, "could not create the navigation data of " + where);
-        return nullptr;
-    }
-    std::shared_ptr<NavMesh> nav(new NavMesh());
-    nav->mesh_ = dtAllocNavMesh();
-    if (!nav->mesh_ || dtStatusFailed(nav->mesh_->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        if (!nav->mesh_) dtFree(data);
-        Fail(error, "could not load the navigation data of " + where);
-        return nullptr;
-    }
-    nav->query_ = dtAllocNavMeshQuery();
-    if (!nav->query_ || dtStatusFailed(nav->query_->init(nav->mesh_, 2048))) {
-        Fail(error, "could not make the path query of " + where);
-        return nullptr;
-    }
-    nav->filter_ = std::make_unique<dtQueryFilter>();
-    nav->filter_->setIncludeFlags(kWalkFlag);
     nav->settings_ = s;
-    nav->polygons_ = b.pmesh->npolys;
-    nav->bounds_ = Aabb{Vec3{b.pmesh->bmin[0], b.pmesh->bmin[1], b.pmesh->bmin[2]},
-                        Vec3{b.pmesh->bmax[0], b.pmesh->bmax[1], b.pmesh->bmax[2]}};
+    nav->polygons_ = nav->backend_->polygonCount();
+    nav->bounds_ = nav->backend_->bounds();
     return nav;
 }
 
@@ -321,12 +230,9 @@ Vec3 NavMesh::searchExtents() const {
 }
 
 bool NavMesh::SamplePosition(const Vec3& p, float maxDistance, Vec3& hit) const {
-    const Vec3 ext{maxDistance};
-    dtPolyRef ref = 0;
-    float nearest[3];
-    if (dtStatusFailed(query_->findNearestPoly(&p.x, &ext.x, filter_.get(), &ref, nearest)) || !ref)
-        return false;
-    const Vec3 n{nearest[0], nearest[1], nearest[2]};
+    NavPolyRef ref = 0;
+    Vec3 n;
+    if (!backend_->FindNearestPoly(p, Vec3{maxDistance}, ref, n) || !ref) return false;
     if (glm::distance(n, p) > maxDistance) return false;
     hit = n;
     return true;
@@ -336,30 +242,21 @@ bool NavMesh::CalculatePath(const Vec3& from, const Vec3& to, std::vector<Vec3>&
                             bool* partial) const {
     corners.clear();
     const Vec3 ext = searchExtents();
-    dtPolyRef startRef = 0, endRef = 0;
-    float start[3], end[3];
-    if (dtStatusFailed(query_->findNearestPoly(&from.x, &ext.x, filter_.get(), &startRef, start)) ||
-        !startRef)
+    NavPolyRef startRef = 0, endRef = 0;
+    Vec3 start, end;
+    if (!backend_->FindNearestPoly(from, ext, startRef, start) || !startRef) return false;
+    if (!backend_->FindNearestPoly(to, ext, endRef, end) || !endRef) return false;
+    std::vector<NavPolyRef> path;
+    bool isPartial = false;
+    if (!backend_->FindPath(startRef, endRef, start, end, kMaxPathPolys, path, isPartial) || path.empty())
         return false;
-    if (dtStatusFailed(query_->findNearestPoly(&to.x, &ext.x, filter_.get(), &endRef, end)) || !endRef)
-        return false;
-    dtPolyRef path[kMaxPathPolys];
-    int npath = 0;
-    const dtStatus st =
-        query_->findPath(startRef, endRef, start, end, filter_.get(), path, &npath, kMaxPathPolys);
-    if (dtStatusFailed(st) || npath == 0) return false;
-    bool isPartial = dtStatusDetail(st, DT_PARTIAL_RESULT);
-    if (path[npath - 1] != endRef) {
+    if (path.back() != endRef) {
         // Out of reach: end at the reachable point nearest the destination.
-        const float wanted[3] = {end[0], end[1], end[2]};
-        query_->closestPointOnPoly(path[npath - 1], wanted, end, nullptr);
+        end = backend_->ClosestPointOnPoly(path.back(), end);
         isPartial = true;
     }
-    float straight[kMaxCorners * 3];
-    int n = 0;
-    query_->findStraightPath(start, end, path, npath, straight, nullptr, nullptr, &n, kMaxCorners);
-    for (int i = 0; i < n; ++i)
-        corners.emplace_back(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+    std::vector<bool> offMesh;
+    backend_->FindStraightPath(start, end, path, kMaxCorners, corners, offMesh);
     if (partial) *partial = isPartial;
     return !corners.empty();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A navigation mesh (Recast/Detour), built from a level's static colliders: the tops of the
-// colliders on walkable layers become floor, colliders on obstacle layers block it, and the
-// floor is shrunk by the agent's radius so agents keep clear of walls.
+// A navigation mesh (Recast/Detour, through the platform's NavBackend), built from a level's static
+// colliders: the tops of the colliders on walkable layers become floor, colliders on obstacle layers block
+// it, and the floor is shrunk by the agent's radius so agents keep clear of walls.
 //
 //   NavBuildSettings s;
 //   s.walkableLayers = Layers::GetMask({"Ground"});
@@ -17,11 +17,8 @@
 #include <vector>
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/nav/NavBackend.h"
 #include "engine/physics/Collider.h"
-
-class dtNavMesh;
-class dtNavMeshQuery;
-class dtQueryFilter;
 
 namespace engine {
 
@@ -60,18 +57,15 @@ public:
     const Aabb& bounds() const { return bounds_; }
     const NavBuildSettings& settings() const { return settings_; }
 
-    // Detour's objects, for path following (NavMeshAgent).
-    dtNavMeshQuery* query() const { return query_; }
-    const dtQueryFilter& filter() const { return *filter_; }
+    // The library's queries, for path following (NavMeshAgent).
+    const NavBackend& backend() const { return *backend_; }
     // Half size of the box searched around a point for the nearest polygon.
     Vec3 searchExtents() const;
 
 private:
     NavMesh() = default;
 
-    dtNavMesh* mesh_ = nullptr;
-    dtNavMeshQuery* query_ = nullptr;
-    std::unique_ptr<dtQueryFilter> filter_;
+    std::unique_ptr<NavBackend> backend_;
     NavBuildSettings settings_;
     Aabb bounds_;
     int polygons_ = 0;

@@ -1,12 +1,11 @@
 #include "engine/nav/NavMeshAgent.h"
 
-#include <DetourNavMeshQuery.h>
-#include <DetourPathCorridor.h>
 #include <algorithm>
 #include <cmath>
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/nav/NavCorridor.h"
 #include "engine/nav/NavMeshWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -18,18 +17,12 @@ constexpr int kMaxCorners = 32;
 constexpr float kArrived = 0.01f;    // metres: closer than this is there
 constexpr float kMovedAway = 1e-3f;  // metres: the transform was moved by someone else
 
-Vec3 At(const float* v) {
-    return Vec3{v[0], v[1], v[2]};
-}
-
 float Horizontal(const Vec3& a, const Vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 }  // namespace
 
-NavMeshAgent::NavMeshAgent() : corridor_(std::make_unique<dtPathCorridor>()) {
-    corridor_->init(kMaxPath);
-}
+NavMeshAgent::NavMeshAgent() : corridor_(std::make_unique<NavCorridor>(kMaxPath)) {}
 NavMeshAgent::~NavMeshAgent() = default;
 
 bool NavMeshAgent::SetDestination(const Vec3& target) {
@@ -43,37 +36,29 @@ bool NavMeshAgent::Plan(const Vec3& from, const Vec3& target) {
     auto* world = scene() ? scene()->FindSystem<NavMeshWorld>() : nullptr;
     mesh_ = world ? world->MeshAt(from) : nullptr;
     if (!mesh_) return false;
-    dtNavMeshQuery* q = mesh_->query();
-    const dtQueryFilter* filter = &mesh_->filter();
+    const NavBackend& nav = mesh_->backend();
     const Vec3 ext = mesh_->searchExtents();
-    dtPolyRef startRef = 0, endRef = 0;
-    float start[3], end[3];
-    if (dtStatusFailed(q->findNearestPoly(&from.x, &ext.x, filter, &startRef, start)) || !startRef)
+    NavPolyRef startRef = 0, endRef = 0;
+    Vec3 start, end;
+    if (!nav.FindNearestPoly(from, ext, startRef, start) || !startRef) return false;
+    if (!nav.FindNearestPoly(target, ext, endRef, end) || !endRef) return false;
+    std::vector<NavPolyRef> path;
+    bool searchPartial = false;
+    if (!nav.FindPath(startRef, endRef, start, end, kMaxPath, path, searchPartial) || path.empty())
         return false;
-    if (dtStatusFailed(q->findNearestPoly(&target.x, &ext.x, filter, &endRef, end)) || !endRef) return false;
-    dtPolyRef path[kMaxPath];
-    int npath = 0;
-    if (dtStatusFailed(q->findPath(startRef, endRef, start, end, filter, path, &npath, kMaxPath)) ||
-        npath == 0)
-        return false;
-    partial_ = path[npath - 1] != endRef;
-    if (partial_) {
-        // Out of reach: head for the reachable point nearest the destination.
-        const float wanted[3] = {end[0], end[1], end[2]};
-        q->closestPointOnPoly(path[npath - 1], wanted, end, nullptr);
-    }
-    corridor_->reset(startRef, start);
-    corridor_->setCorridor(end, path, npath);
-    destination_ = At(end);
-    lastPosition_ = At(start);
+    partial_ = path.back() != endRef;
+    // Out of reach: head for the reachable point nearest the destination.
+    if (partial_) end = nav.ClosestPointOnPoly(path.back(), end);
+    corridor_->Reset(startRef, start);
+    corridor_->SetCorridor(end, path);
+    destination_ = end;
+    lastPosition_ = start;
     hasPath_ = true;
-    float corners[kMaxCorners * 3];
-    const int n = Corners(corners, kMaxCorners);
     remaining_ = 0.f;
     Vec3 prev = lastPosition_;
-    for (int i = 0; i < n; ++i) {
-        remaining_ += glm::distance(prev, At(corners + i * 3));
-        prev = At(corners + i * 3);
+    for (const Vec3& c : Corners()) {
+        remaining_ += glm::distance(prev, c);
+        prev = c;
     }
     return true;
 }
@@ -98,20 +83,13 @@ bool NavMeshAgent::Warp(const Vec3& position) {
 }
 
 std::vector<Vec3> NavMeshAgent::pathCorners() const {
-    std::vector<Vec3> out;
-    if (!hasPath_) return out;
-    float corners[kMaxCorners * 3];
-    const int n = Corners(corners, kMaxCorners);
-    for (int i = 0; i < n; ++i) out.push_back(At(corners + i * 3));
-    return out;
+    if (!hasPath_) return {};
+    return Corners();
 }
 
-int NavMeshAgent::Corners(float* verts, int maxCorners) const {
-    if (!mesh_ || !hasPath_) return 0;
-    unsigned char flags[kMaxCorners];
-    dtPolyRef polys[kMaxCorners];
-    return corridor_->findCorners(verts, flags, polys, std::min(maxCorners, kMaxCorners), mesh_->query(),
-                                  &mesh_->filter());
+std::vector<Vec3> NavMeshAgent::Corners() const {
+    if (!mesh_ || !hasPath_) return {};
+    return corridor_->FindCorners(mesh_->backend(), kMaxCorners);
 }
 
 void NavMeshAgent::MoveTo(const Vec3& position, const Quat& rotation) {
@@ -141,27 +119,26 @@ void NavMeshAgent::Update() {
         velocity_ = Vec3{0.f};
         return;
     }
-    float corners[kMaxCorners * 3];
-    const int n = Corners(corners, kMaxCorners);
+    const std::vector<Vec3> corners = Corners();
     const Vec3 here = lastPosition_;
     remaining_ = 0.f;
-    for (int i = 0; i < n; ++i)
-        remaining_ += glm::distance(i == 0 ? here : At(corners + (i - 1) * 3), At(corners + i * 3));
+    for (size_t i = 0; i < corners.size(); ++i)
+        remaining_ += glm::distance(i == 0 ? here : corners[i - 1], corners[i]);
     const float toGo = remaining_ - stoppingDistance;
-    if (n == 0 || toGo <= kArrived) {
+    if (corners.empty() || toGo <= kArrived) {
         velocity_ = Vec3{0.f};
         return;
     }
     // Steer at the next corner; brake so as to stop where the path ends.
-    const Vec3 dir = math::Normalized(At(corners) - here);
+    const Vec3 dir = math::Normalized(corners[0] - here);
     float want = speed;
     if (autoBraking) want = std::min(want, std::sqrt(2.f * acceleration * toGo));
     velocity_ = math::MoveTowards(velocity_, dir * want, acceleration * dt);
     Vec3 step = velocity_ * dt;
     if (glm::length(step) > toGo) step = math::Normalized(step) * toGo;
     const Vec3 wanted = here + step;
-    corridor_->movePosition(&wanted.x, mesh_->query(), &mesh_->filter());
-    const Vec3 moved = At(corridor_->getPos());
+    corridor_->MovePosition(mesh_->backend(), wanted);
+    const Vec3 moved = corridor_->position();
     velocity_ = (moved - here) / dt;
     Quat rot = transform().rotation();
     const Vec3 flat{velocity_.x, 0.f, velocity_.z};

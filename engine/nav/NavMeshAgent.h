@@ -7,10 +7,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
-class dtPathCorridor;
-
 namespace engine {
 
+class NavCorridor;
 class NavMesh;
 class Rigidbody;
 
@@ -51,10 +50,10 @@ public:
 private:
     bool Plan(const Vec3& from, const Vec3& target);
     void MoveTo(const Vec3& position, const Quat& rotation);
-    int Corners(float* verts, int maxCorners) const;
+    std::vector<Vec3> Corners() const;
 
     std::shared_ptr<NavMesh> mesh_;
-    std::unique_ptr<dtPathCorridor> corridor_;
+    std::unique_ptr<NavCorridor> corridor_;
     Vec3 requested_{0.f};
     Vec3 destination_{0.f};
     Vec3 lastPosition_{0.f};

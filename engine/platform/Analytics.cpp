@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Storage.h"
 
 namespace engine {
 namespace {
@@ -83,6 +84,8 @@ void Analytics::Append(nlohmann::json line) {
         return;
     }
     out << text << "\n";
+    out.close();
+    Storage::Sync();
 }
 
 void Analytics::Progression(ProgressionStatus status, const std::string& name, int score) {

@@ -11,9 +11,13 @@ int Platform::targetFrameRate = -1;
 
 namespace {
 std::string DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+    return "/data";  // the page mounts the browser's lasting storage (IDBFS) there
+#else
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/lootloop";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/lootloop";
     return "lootloop-data";
+#endif
 }
 std::string& Dir() {
     static std::string d = DefaultDataDir();

@@ -11,6 +11,7 @@
 #include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Storage.h"
 
 namespace engine {
 
@@ -165,6 +166,7 @@ bool Prefs::Save() {
         ::fsync(dfd);
         ::close(dfd);
     }
+    Storage::Sync();
     return true;
 }
 

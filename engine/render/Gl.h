@@ -1,7 +1,12 @@
 #pragma once
-// OpenGL entry points (libepoxy loads them; no init call needed) and small helpers shared by
-// the renderer's files. Only files that draw include this.
+// OpenGL entry points (libepoxy loads them; no init call needed; in the browser, WebGL 2
+// through Emscripten's GLES 3 headers) and small helpers shared by the renderer's files. Only
+// files that draw include this.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <cstdint>
 
 namespace engine::gl {

@@ -71,11 +71,17 @@ void Renderer::AddSettings(RenderSettings& s) {
 void Renderer::RemoveSettings(RenderSettings& s) {
     Erase(settings_, &s);
 }
-void Renderer::AddHook(RenderHook* hook) {
-    if (hook && std::find(hooks_.begin(), hooks_.end(), hook) == hooks_.end()) hooks_.push_back(hook);
+void Renderer::AddHook(const std::shared_ptr<RenderHook>& hook) {
+    if (!hook) return;
+    for (const auto& h : hooks_)
+        if (h.lock() == hook) return;
+    hooks_.push_back(hook);
 }
-void Renderer::RemoveHook(RenderHook* hook) {
-    Erase(hooks_, hook);
+void Renderer::RemoveHook(const RenderHook* hook) {
+    std::erase_if(hooks_, [hook](const std::weak_ptr<RenderHook>& h) {
+        const auto live = h.lock();
+        return !live || live.get() == hook;
+    });
 }
 
 void Renderer::OnComponentDestroyed(Component& c) {
@@ -115,7 +121,9 @@ void Renderer::Collect(const CameraView& view, DrawList& out) {
     for (BaseRenderer* r : renderers_)
         if (r->isActiveAndEnabled() && view.cullingMask.Contains(r->gameObject().layer()))
             r->Collect(view, out);
-    for (RenderHook* h : hooks_) h->CollectCameraPass(view, out);
+    std::erase_if(hooks_, [](const std::weak_ptr<RenderHook>& h) { return h.expired(); });
+    for (const auto& h : hooks_)
+        if (const auto live = h.lock()) live->CollectCameraPass(view, out);
 }
 
 void Renderer::BuildDrawList(const Camera& camera, DrawList& out) {
@@ -248,6 +256,11 @@ void Renderer::OnOverlay(Scene& scene) {
 }
 
 void Renderer::BeginGpuTimer() {
+#ifdef __EMSCRIPTEN__
+    // WebGL 2 offers no timer queries without an extension browsers hide; the frame overlay
+    // shows the CPU time only.
+    timerSupport_ = 0;
+#else
     if (timerSupport_ < 0 || !gl::Alive(queryGeneration_)) {
         if (epoxy_is_desktop_gl())
             timerSupport_ = epoxy_gl_version() >= 33 ? 1 : 0;
@@ -283,16 +296,19 @@ void Renderer::BeginGpuTimer() {
         glBeginQueryEXT(GL_TIME_ELAPSED_EXT, queries_[queryIndex_]);
     queryPending_[queryIndex_] = true;
     timerRunning_ = true;
+#endif
 }
 
 void Renderer::EndGpuTimer() {
     if (!timerRunning_) return;
     timerRunning_ = false;
+#ifndef __EMSCRIPTEN__
     if (timerSupport_ == 1)
         glEndQuery(GL_TIME_ELAPSED);
     else
         glEndQueryEXT(GL_TIME_ELAPSED_EXT);
     queryIndex_ = (queryIndex_ + 1) % 4;
+#endif
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 //   4. image effects: each enabled ImageEffect on the camera's object, in order, the last
 //      writing to the screen.
 #include <chrono>
+#include <memory>
 #include <vector>
 #include "engine/core/Scene.h"
 #include "engine/render/DrawList.h"
@@ -50,9 +51,9 @@ public:
     void RemoveLight(Light& l);
     void AddSettings(RenderSettings& s);
     void RemoveSettings(RenderSettings& s);
-    // The hook must be removed before it is destroyed.
-    void AddHook(RenderHook* hook);
-    void RemoveHook(RenderHook* hook);
+    // Hooks are held weakly: one that is destroyed drops out by itself.
+    void AddHook(const std::shared_ptr<RenderHook>& hook);
+    void RemoveHook(const RenderHook* hook);
 
     // Enabled cameras in creation order.
     const std::vector<Camera*>& cameras() const { return cameras_; }
@@ -76,7 +77,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<RenderSettings*> settings_;
-    std::vector<RenderHook*> hooks_;
+    std::vector<std::weak_ptr<RenderHook>> hooks_;
     DrawList list_;
     RenderStats stats_;
 

@@ -14,8 +14,9 @@ namespace engine {
 LL_REGISTER_TYPE(Canvas, "Canvas") {
     t.Base<Component>();
     t.Field("renderMode", &Canvas::renderMode,
-            "ScreenSpaceOverlay or WorldSpace (drawn over the scene where the main camera sees it; "
-            "ScreenSpaceCamera is not drawn yet)");
+            "ScreenSpaceOverlay, ScreenSpaceCamera (covers the screen, drawn in the camera's pass "
+            "sorted with the scene by its graphics' material render queue) or WorldSpace (drawn "
+            "over the scene where the main camera sees it)");
     t.Field("sortingOrder", &Canvas::sortingOrder, "higher orders draw on top");
     t.Field("scaleWithScreenSize", &Canvas::scaleWithScreenSize, "scale canvas units with the screen");
     t.Field("referenceResolution", &Canvas::referenceResolution,

@@ -24,14 +24,6 @@ std::vector<Canvas*> EventSystem::RootCanvases() const {
     for (const Ref<Canvas>& r : canvases_) {
         Canvas* c = r.get();
         if (!c || !c->isActiveAndEnabled() || Canvas::RootCanvasOf(c->gameObject()) != c) continue;
-        if (c->renderMode == Canvas::RenderMode::ScreenSpaceCamera) {
-            if (!warnedMode_) {
-                warnedMode_ = true;
-                Log::Warning("Canvas on " + c->gameObject().path() +
-                             ": camera-pass canvases are not drawn or hit yet");
-            }
-            continue;
-        }
         out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),

@@ -49,7 +49,6 @@ private:
     Scene& scene_;
     std::vector<Ref<Canvas>> canvases_;
     std::map<int, PointerEventData> pointers_;
-    mutable bool warnedMode_ = false;
 };
 
 }  // namespace engine

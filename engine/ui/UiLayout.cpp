@@ -112,10 +112,8 @@ bool UiLayout::ComputeFrame(const GameObject& go, UiFrame& out) {
     UiFrame f;
     if (canvas->renderMode == Canvas::RenderMode::WorldSpace) {
         if (!WorldCanvasFrame(*canvas, f)) return false;
-    } else if (canvas->renderMode == Canvas::RenderMode::ScreenSpaceOverlay) {
-        f = CanvasFrame(*canvas, ScreenSize());
     } else {
-        return false;
+        f = CanvasFrame(*canvas, ScreenSize());
     }
     for (size_t i = root; i-- > 0;) f = ChildFrame(f, *chain[i]);
     out = f;

@@ -51,9 +51,13 @@ TEST(RoadRoomScript, WinsOnSeveralSeeds) {
 
 // One script, two runs of the same screen size: in a window and headless. The crowd must do the
 // same thing to the frame, so the progression events (with their frame numbers) are the same.
-TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
-    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions/heist_01.json";
-    const fs::path dir = fs::temp_directory_path() / ("lootloop-both-ways-" + std::to_string(::getpid()));
+// The first room's two scripts also follow the tutorial's coach, which must agree as well.
+class SolutionScriptBothWays : public EngineTestWithParam<std::string> {};
+
+TEST_P(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
+    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");
+    const fs::path dir =
+        fs::temp_directory_path() / ("lootloop-both-ways-" + std::to_string(::getpid()) + "-" + GetParam());
     fs::remove_all(dir);
     fs::create_directories(dir);
     const char* display = std::getenv("DISPLAY");
@@ -74,7 +78,7 @@ TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
             << runs[i][0] << ": " << Slurp(dir / "out.txt");
         events[i] = Slurp(data / "analytics.jsonl");
     }
-    EXPECT_NE(events[1].find("\"Level_Win_" + ShippedLevel("Heist01") + "\""), std::string::npos)
+    EXPECT_NE(events[1].find("\"Level_Win_" + std::to_string(ScriptLevel(script)) + "\""), std::string::npos)
         << events[1];
     // Each run has its own session id and clock; the events and their frames must agree.
     auto played = [](const std::string& lines) {
@@ -93,7 +97,10 @@ TEST(SolutionScriptBothWays, PlaysTheSameInAWindowAndHeadless) {
     fs::remove_all(dir);
 }
 
-// A script's own seed wins over --seed, and says so rather than silently playing another game.
+INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptBothWays,
+                         ::testing::Values("heist_01", "tutorial", "tutorial_wrong_first"),
+                         [](const auto& info) { return info.param; });
+
 TEST(SolutionScriptSeed, OverridingTheCommandLineSeedIsWarned) {
     const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions/heist_01.json";
     const fs::path dir = fs::temp_directory_path() / ("lootloop-seed-warning-" + std::to_string(::getpid()));

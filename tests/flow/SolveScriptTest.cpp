@@ -30,6 +30,8 @@ public:
     std::vector<app::SolveRobber> LivingRobbers() override { return robbers; }
     float GameTime() override { return time; }
     int EventCount(const std::string& prefix) override { return events[prefix]; }
+    std::string CoachPrompt() override { return prompt; }
+    bool CoachBlocking() override { return blocking; }
 
     static Vec2 ToWorld(Vec2 px) { return {(px.x - 540.f) / 10.f, (px.y - 960.f) / 10.f}; }
 
@@ -38,6 +40,8 @@ public:
     std::vector<app::SolveRobber> robbers;
     std::map<std::string, int> events;
     std::vector<float> lastHeights;
+    std::string prompt;
+    bool blocking = false;
 };
 
 SolveScript Parse(const json& j) {
@@ -84,6 +88,15 @@ TEST(SolveScript, RejectsMalformedScriptsNamingTheStepAndField) {
         {"unknown condition",
          {{"steps", {{{"waitUntil", "done"}}}}},
          "steps[0]: waitUntil: unknown condition \"done\""},
+        {"prompt wait without its prompt",
+         {{"steps", {{{"waitUntil", "prompt"}}}}},
+         "steps[0]: prompt: expected \"selection\", \"driving\" or \"key\", got null"},
+        {"unknown prompt",
+         {{"steps", {{{"waitUntil", "prompt"}, {"prompt", "jump"}}}}},
+         "steps[0]: prompt: expected \"selection\""},
+        {"prompt on another wait",
+         {{"steps", {{{"waitUntil", "won"}, {"prompt", "key"}}}}},
+         "steps[0]: prompt: only a \"prompt\" wait names a prompt"},
         {"negative radius",
          {{"steps", {{{"lasso", {0, 0}}, {"radius", -1}}}}},
          "steps[0]: radius: expected a number"},
@@ -276,6 +289,36 @@ TEST(SolveRunner, WaitsOnTimeAndEvents) {
     const auto next = runner.NextFrame();  // the wait ends and the tap starts in the same frame
     ASSERT_TRUE(next);
     EXPECT_TRUE(next->down);
+}
+
+// The tutorial's coach: a prompt counts once it is fully shown with input let through; a
+// blocked screen is its own wait.
+TEST(SolveRunner, WaitsOnTheCoachsPromptsAndItsBlocking) {
+    FakeWorld world;
+    world.blocking = true;
+    SolveRunner runner(Parse({{"steps",
+                               {{{"waitUntil", "inputBlocked"}},
+                                {{"waitUntil", "prompt"}, {"prompt", "driving"}, {"timeout", 2}},
+                                {{"tap", {0, 0}}}}}}),
+                       world);
+    EXPECT_FALSE(runner.NextFrame());
+    EXPECT_EQ(runner.stepIndex(), 1u) << "blocked at once";
+    world.prompt = "selection";
+    world.blocking = false;
+    EXPECT_FALSE(runner.NextFrame()) << "another prompt";
+    world.prompt = "driving";
+    world.blocking = true;
+    EXPECT_FALSE(runner.NextFrame()) << "shown, but input is held back";
+    world.blocking = false;
+    const auto tap = runner.NextFrame();
+    ASSERT_TRUE(tap);
+    EXPECT_TRUE(tap->down);
+
+    SolveRunner never(Parse({{"steps", {{{"waitUntil", "prompt"}, {"prompt", "key"}, {"timeout", 1}}}}}),
+                      world);
+    RunScript(never, world);
+    EXPECT_NE(never.error().find("steps[0] (waitUntil prompt key): not met after 1 s"), std::string::npos)
+        << never.error();
 }
 
 TEST(SolveRunner, AnEventBeforeTheWaitStillCountsOnce) {

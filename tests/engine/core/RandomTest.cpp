@@ -1,6 +1,7 @@
 // The seeded generator: inclusive float ranges, exclusive integer ranges, the unit ball, the
 // same numbers for the same seed, and a cosmetic stream that never shifts the gameplay one.
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 #include <vector>
 #include "engine/core/Random.h"
@@ -99,6 +100,30 @@ TEST(RandomTest, CosmeticDrawsNeverShiftGameplayNumbers) {
     std::vector<uint32_t> plain;
     for (int i = 0; i < 20; ++i) plain.push_back(Random::Gameplay().Bits());
     EXPECT_NE(cosmetic(42), plain);
+}
+
+// Whole numbers are drawn by our own algorithm on every platform (the browser build's standard
+// library would draw others from the same seed); it is the one g++'s library uses, so the
+// desktop's sequences, and every solution script tuned on them, stay as they were. Spans
+// that divide 2^32, that do not, of one and near the top exercise the rejection.
+TEST(RandomTest, IntRangeDrawsWhatTheDesktopLibraryDraws) {
+    struct Case {
+        int a, b;
+    };
+    const Case cases[] = {{0, 1},         {0, 2},     {0, 3},       {-5, 5},
+                          {0, 7},         {10, 1000}, {0, 1 << 30}, {-2000000000, 2000000000},
+                          {0, 2147483647}};
+    for (uint32_t seed : {1u, 7u, 12345u}) {
+        for (const Case& c : cases) {
+            engine::RandomStream ours(seed);
+            std::mt19937 reference(seed);
+            const uint32_t span = static_cast<uint32_t>(static_cast<int64_t>(c.b) - c.a);
+            std::uniform_int_distribution<uint32_t> d(0, span - 1);
+            for (int i = 0; i < 200; ++i)
+                ASSERT_EQ(ours.Range(c.a, c.b), c.a + static_cast<int>(d(reference)))
+                    << "seed " << seed << ", [" << c.a << ", " << c.b << "), draw " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What a camera draws and in which order: render queues, distance sorting, instancing
 // groups, private material copies, culling. All without a GL context.
+#include <memory>
 #include "RenderFixture.h"
 
 #include "engine/render/Shader.h"
@@ -210,15 +211,21 @@ TEST_F(RenderTest, CustomItemsSortWithMaterialsByQueue) {
             out.AddCustom(3005, 0.f, [](const CameraView&) {});
             out.AddCustom(3012, 0.f, [](const CameraView&) {});
         }
-    } hook;
-    renderer().AddHook(&hook);
+    };
+    auto hook = std::make_shared<Hook>();
+    renderer().AddHook(hook);
     const DrawList list = Build(cam);
-    renderer().RemoveHook(&hook);
     ASSERT_EQ(list.items().size(), 3u);
     EXPECT_EQ(list.items()[0].queue, 3005);
     EXPECT_EQ(list.items()[1].queue, 3010);
     EXPECT_EQ(list.items()[2].queue, 3012);
     EXPECT_EQ(list.batches().size(), 3u);
+    // Removed, or simply destroyed without being removed, a hook adds nothing more.
+    renderer().RemoveHook(hook.get());
+    EXPECT_EQ(Build(cam).items().size(), 1u);
+    renderer().AddHook(hook);
+    hook.reset();
+    EXPECT_EQ(Build(cam).items().size(), 1u);
 }
 
 TEST(MaterialTest, BatchSignatureIgnoresOnlyInstancedProperties) {

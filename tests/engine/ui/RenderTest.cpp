@@ -143,3 +143,47 @@ INSTANTIATE_TEST_SUITE_P(Profiles, UiDrawTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "GLES3" : "GL33"; });
 
 }  // namespace
+
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
+
+namespace {
+
+// A camera-pass canvas covers the screen like an overlay one (it lays out and catches the
+// pointer the same way) but is drawn in the main camera's pass: one item per graphic at its
+// material's render queue, sorted with the scene's own draws, and none in the overlay pass.
+TEST_F(UiGeometryTest, CameraPassCanvasesDrawInTheCamerasListByRenderQueue) {
+    GameObject& camGo = scene.CreateGameObject("Main Camera");
+    camGo.SetTag("MainCamera");
+    Camera& cam = *camGo.AddComponent<Camera>();
+    Renderer& renderer = scene.GetSystem<Renderer>();
+    GameObject& pass = scene.CreateGameObject("Pass");
+    pass.AddComponent<Canvas>()->renderMode = Canvas::RenderMode::ScreenSpaceCamera;
+    Material overlayMat;
+    overlayMat.renderQueue = 3005;
+    Image& dark = ImageAt("Dark", {0, 0}, {1080, 1920}, &pass);
+    dark.color = {0, 0, 0, 0.6f};
+    dark.material = &overlayMat;
+    ImageAt("Plain", {0, 0}, {100, 100}, &pass).raycastTarget = false;
+    ImageAt("Overlay", {0, 0}, {100, 100});
+    Frame();  // the UI renderer hooks into the camera's pass on its first frame
+
+    Build();
+    EXPECT_EQ(vertices.size(), 4u) << "only the overlay canvas's image in the overlay pass";
+    DrawList list;
+    renderer.BuildDrawList(cam, list);
+    std::vector<int> queues;
+    for (const DrawItem& d : list.items())
+        if (d.custom >= 0) queues.push_back(d.queue);
+    EXPECT_EQ(queues, (std::vector<int>{UiRenderer::kCameraPassQueue, 3005}));
+    const EventSystem* ui = scene.FindSystem<EventSystem>();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->Raycast({10.f, 10.f}), &dark.gameObject()) << "the overlay catches the pointer";
+    dark.raycastTarget = false;
+    EXPECT_EQ(ui->Raycast({10.f, 10.f}), nullptr);
+}
+
+}  // namespace
