@@ -24,6 +24,14 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
+// The room a shipped script plays (its "level", "@Name"), as a saved index: -1 for the tutorial.
+int ScriptLevel(const fs::path& script) {
+    const auto name = nlohmann::json::parse(Slurp(script)).at("level").get<std::string>().substr(1);
+    const auto bank =
+        nlohmann::json::parse(Slurp(fs::path(LL_SOURCE_DIR) / "assets/data/levels/LevelsBank.json"));
+    return name == bank.at("tutoLevel").get<std::string>().substr(1) ? -1 : ShippedLevelIndex(name);
+}
+
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the
 // command line, wins on several.
 TEST(RoadRoomScript, WinsOnSeveralSeeds) {
