@@ -4,6 +4,9 @@
 set -euo pipefail
 build=${1:?usage: run-tests.sh BUILD_DIR}
 jobs=$(nproc)
+# Mesa's software rasteriser starts a thread per core in every GL process; with a test per core
+# already running, more than two only spin.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   exec xvfb-run -a -s '-screen 0 1280x1024x24' ctest --test-dir "$build" --output-on-failure -j "$jobs"
 fi
