@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
                                            "long_corridor", "crosstown", "bank_job", "loot_alley", "one_cop",
                                            "cops_call", "long_winding", "steady_beat", "cop_trap",
                                            "split_crew", "night_shift", "big_job", "double_cross",
-                                           "switchback", "gauntlet", "heavy_lifting", "the_vault"),
+                                           "switchback", "gauntlet", "heavy_lifting", "handoff", "the_vault"),
                          [](const auto& info) { return info.param; });
 
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the
