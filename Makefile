@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test deps build-release build-debug build-asan test-asan fuzz soak bench bench-readme check format clean web web-serve
+.PHONY: play test deps build-release build-debug build-asan test-asan fuzz soak bench bench-readme check format clean web web-serve \
+	previews level-times field-reference watch
 FUZZ_SECONDS ?= 600
 SOAK_FRAMES ?= 20000
 
@@ -55,16 +56,40 @@ soak: build-release
 # in that run. `make bench-readme` also writes the table into the README.
 BENCH_CPU ?= 2
 BENCH_OUT ?= build/release/bench/bench_crowd.json
+BENCH_RENDER_OUT ?= build/release/bench/bench_render.json
 bench: build-release
 	taskset -c $(BENCH_CPU) ./build/release/bench/bench_crowd --benchmark_out=$(BENCH_OUT) \
 		--benchmark_out_format=json $(BENCH_ARGS)
 	python3 scripts/bench_table.py $(BENCH_OUT)
+	taskset -c $(BENCH_CPU) ./build/release/bench/bench_render --benchmark_out=$(BENCH_RENDER_OUT) \
+		--benchmark_out_format=json
+	python3 scripts/bench_render_table.py $(BENCH_RENDER_OUT)
 
 bench-readme: bench
 	python3 scripts/bench_table.py $(BENCH_OUT) --readme README.md
 
 check: build-release
 	./build/release/app/lootloop --check
+
+# The level designer's tools (docs/levels.md). Debian's python3 (with python3-pil), not a
+# python of the user's own.
+PYTHON ?= /usr/bin/python3
+LOOTLOOP_DEBUG = ./build/debug/app/lootloop
+# Every catalogued room just after its start move, and one contact sheet: build/previews/.
+previews: build-debug
+	$(PYTHON) scripts/previews.py $(LOOTLOOP_DEBUG) assets build/previews --jobs $(JOBS)
+
+# The game time of every room's solution script, into docs/levels.md; fails over the limits.
+level-times: build-debug
+	$(PYTHON) scripts/level_times.py $(LOOTLOOP_DEBUG) assets --doc docs/levels.md --jobs $(JOBS)
+
+# The reference of every authored field, from the type registry.
+field-reference: build-debug
+	$(LOOTLOOP_DEBUG) --field-reference > docs/field-reference.md
+
+# Play with hot reload: a saved room (or its level data, templates) reloads.
+watch: build-release
+	./build/release/app/lootloop --watch $(ARGS)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -6,6 +6,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/assets/SceneDump.h"
 #include "engine/input/InputSystem.h"
+#include "engine/render/Graphics.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -34,12 +35,19 @@ std::unique_ptr<GameSession> GameSession::Create(const GameOptions& options, std
     engine::Time::Reset();
     engine::Platform::ResetRequests();
     engine::AppLifecycle::Reset();
+    engine::ScalableBufferManager::ResizeBuffers(options.renderScale, options.renderScale);
     if (std::string prefsError; !engine::Prefs::Load(&prefsError)) {
         error = prefsError;
         return nullptr;
     }
     if (options.level) engine::Prefs::SetInt("CurrentLevelID", *options.level);
-    if (!s->LoadMainScene(error)) return nullptr;
+    if (!s->LoadMainScene(error)) {
+        if (!options.watch) return nullptr;
+        // The designer mends the files while the game waits.
+        s->startError_ = error;
+        s->scene_ = std::make_unique<engine::Scene>();
+        error.clear();
+    }
     return s;
 }
 
@@ -63,6 +71,15 @@ bool GameSession::LoadMainScene(std::string& error) {
         return false;
     }
     return true;
+}
+
+bool GameSession::ReloadAssets(std::string& error) {
+    // The old scene goes first: its objects point into the assets about to be read again.
+    scene_.reset();
+    engine::Assets::Get().SetRoot(options_.assetsDir);
+    if (LoadMainScene(error)) return true;
+    scene_ = std::make_unique<engine::Scene>();
+    return false;
 }
 
 GameSession::~GameSession() {

@@ -17,7 +17,10 @@ struct GameOptions {
     std::optional<int> level;       // start at this saved level index
     std::string dumpPath;           // JSON snapshot of the scene at exit
     float fixedDelta = 1.f / 60.f;  // headless and replay frame time
+    float renderScale = 1.f;        // the 3D scene's render scale at the start (0.1 to 1)
     bool quiet = false;
+    // --watch: broken assets at the start leave an empty scene (startError) instead of no session.
+    bool watch = false;
 };
 
 class GameSession {
@@ -33,6 +36,11 @@ public:
     // One frame of `delta` seconds; false once the game asked to quit.
     bool Frame(float delta);
     int64_t frames() const { return frames_; }
+    // A fresh read of every asset and a new main scene (the saved level plays again); false
+    // (with `error`) when they cannot be loaded, leaving an empty scene.
+    bool ReloadAssets(std::string& error);
+    // --watch: why the assets could not be loaded at the start (empty when they were).
+    const std::string& startError() const { return startError_; }
     // Quit callbacks, then the dump if one was asked for; true when all went well.
     bool Shutdown();
 
@@ -44,6 +52,7 @@ private:
     std::unique_ptr<engine::Scene> scene_;
     int64_t frames_ = 0;
     bool shutDown_ = false;
+    std::string startError_;
 };
 
 // The assets folder: LL_ASSETS_DIR if set, else next to the sources the binary was built from.

@@ -1,6 +1,8 @@
 #include "app/SessionDriver.h"
 
 #include <iostream>
+#include <sstream>
+#include "app/AssetWatch.h"
 #include "app/Replay.h"
 #include "app/Solve.h"
 #include "engine/core/Log.h"
@@ -102,6 +104,18 @@ SessionDriver::~SessionDriver() = default;
 bool SessionDriver::Start(std::string& error) {
     session_ = GameSession::Create(plan_.options, error);
     if (!session_) return false;
+    if (plan_.options.watch) {
+        watcher_ = std::make_unique<AssetWatcher>(plan_.options.assetsDir);
+        if (!session_->startError().empty()) {
+            engine::Log::Error("watch: " + session_->startError());
+            std::vector<std::string> lines;
+            std::istringstream in(session_->startError());
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind("  ", 0) == 0) lines.push_back(line.substr(2));
+            ShowWatchProblems(*session_,
+                              lines.empty() ? std::vector<std::string>{session_->startError()} : lines);
+        }
+    }
     if (plan_.source) plan_.source->Attach(*session_);
     if (!plan_.recordPath.empty() && !(recorder_ = ReplayRecorder::Start(*session_, plan_.recordPath, error)))
         return false;
@@ -110,6 +124,7 @@ bool SessionDriver::Start(std::string& error) {
 
 bool SessionDriver::Step(float delta) {
     InputSource* source = plan_.source.get();
+    if (watcher_) watcher_->BeforeFrame(*session_);
     if (!session_->Frame(source ? source->NextDelta(delta) : delta)) {
         quit_ = true;
         return false;

@@ -13,6 +13,7 @@
 namespace app {
 
 class ReplayRecorder;
+class AssetWatcher;
 
 class InputSource {
 public:
@@ -71,6 +72,7 @@ private:
     SessionPlan plan_;
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<ReplayRecorder> recorder_;
+    std::unique_ptr<AssetWatcher> watcher_;  // --watch
     bool quit_ = false;
     bool stopOnSourceEnd_ = true;
     bool sourceMustEnd_ = true;

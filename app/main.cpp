@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include "app/BrowserArgs.h"
+#include "app/FieldReference.h"
 #include "app/SessionDriver.h"
 #include "app/Solve.h"
 #ifdef __EMSCRIPTEN__
@@ -38,7 +39,7 @@ bool AssetsFolderUsable(const std::string& assetsDir, std::string& error) {
     return false;
 }
 
-int RunCheck(const std::string& assetsDir) {
+int RunCheck(const std::string& assetsDir, bool scripts) {
     std::string error;
     if (!AssetsFolderUsable(assetsDir, error)) {
         std::cerr << "lootloop --check: " << error << "\n";
@@ -47,7 +48,8 @@ int RunCheck(const std::string& assetsDir) {
     engine::Assets& a = engine::Assets::Get();
     a.SetRoot(assetsDir);
     auto problems = a.CheckAll();
-    for (auto& p : app::CheckSolutionScripts(assetsDir + "/solutions")) problems.push_back(p);
+    if (scripts)
+        for (auto& p : app::CheckSolutionScripts(assetsDir + "/solutions")) problems.push_back(p);
     for (auto& p : problems) std::cout << p << "\n";
     if (problems.empty()) {
         std::cout << "lootloop --check: every asset under " << assetsDir << " is valid\n";
@@ -61,12 +63,16 @@ struct Modes {
     std::string record, replay, solve;
     app::SolveOverrides given;  // what the command line set, against the script's own
     int frames = -1;            // -1: no limit given
+    bool watch = false;
 };
 
 // Combinations that would do something other than what was asked; empty when all is well.
 std::string ArgumentError(bool headless, bool check, const Modes& m, const std::string& screenshot,
                           int atFrame) {
     if (check) return "";
+    if (m.watch && (!m.replay.empty() || !m.solve.empty()))
+        return std::string("--watch reloads the room while you play; it does not go with ") +
+               (m.replay.empty() ? "--solve" : "--replay");
     if (!screenshot.empty()) {
         if (headless)
             return "--screenshot needs the window (drop --headless; SDL_VIDEODRIVER=offscreen works)";
@@ -103,7 +109,7 @@ int main(int argc, char** argv) {
     argv = pageArgv.data();
 #endif
     Modes modes;
-    bool headless = false, check = false, gles = false;
+    bool headless = false, check = false, gles = false, noScriptCheck = false, fieldReference = false;
     int level = 0, width = 0, height = 0, atFrame = 1;
     std::string screenshot;
     cli.add_flag("--headless", headless, "run without a window");
@@ -111,6 +117,12 @@ int main(int argc, char** argv) {
                    "frames to run (headless default 600; in a window, stop after N)")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--check", check, "load and validate every asset, print problems, exit non-zero on any");
+    cli.add_flag("--no-script-check", noScriptCheck,
+                 "with --check: the assets alone, not the solution scripts (what --watch runs)");
+    cli.add_flag("--field-reference", fieldReference,
+                 "print the reference of every authored field (Markdown) and exit");
+    cli.add_flag("--watch", modes.watch,
+                 "reload the room when a file under the assets folder is saved; problems on screen");
     cli.add_option("--dump", options.dumpPath, "write a JSON snapshot of the scene at exit");
     cli.add_option("--replay", modes.replay, "feed recorded pointer input (works with --headless)");
     cli.add_option("--record", modes.record, "record the pointer input of a play session");
@@ -126,7 +138,14 @@ int main(int argc, char** argv) {
     cli.add_option("--height", height, "window (or headless screen) height in pixels")
         ->check(CLI::NonNegativeNumber);
     cli.add_flag("--gles", gles, "ask for an OpenGL ES 3.0 context");
+    cli.add_option("--render-scale", options.renderScale,
+                   "draw the 3D scene at this fraction of the screen (0.1 to 1; the UI stays sharp)")
+        ->check(CLI::Range(0.1f, 1.f));
     CLI11_PARSE(cli, argc, argv);
+    if (fieldReference) {
+        std::cout << app::FieldReferenceMarkdown();
+        return 0;
+    }
     if (*levelOpt) {
         options.level = level;
         modes.given.level = true;
@@ -147,7 +166,8 @@ int main(int argc, char** argv) {
         options.level = 0;
     }
 
-    if (check) return RunCheck(options.assetsDir);
+    if (check) return RunCheck(options.assetsDir, !noScriptCheck);
+    options.watch = modes.watch;
 
     app::SessionPlan plan;
     std::string error;

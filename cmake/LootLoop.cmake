@@ -81,9 +81,14 @@ function(ll_link_whole target)
   endforeach()
 endfunction()
 
-# ll_test(NAME LIBS ...): a GoogleTest binary of every .cpp in the calling folder.
+# ll_test(NAME LIBS ... [DISCOVERY_MODE PRE_TEST]): a GoogleTest binary of every .cpp in the
+# calling folder. PRE_TEST lists its cases when CTest runs, for suites whose cases come from the
+# assets (a room added to the catalogue is a new case without a rebuild).
 function(ll_test name)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "DISCOVERY_MODE" "LIBS" ${ARGN})
+  if(NOT A_DISCOVERY_MODE)
+    set(A_DISCOVERY_MODE POST_BUILD)
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${LL_WARNINGS})
@@ -97,5 +102,6 @@ function(ll_test name)
   target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE LL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       DISCOVERY_MODE ${A_DISCOVERY_MODE}
                        PROPERTIES ENVIRONMENT "LL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -9,6 +9,7 @@ packages=(
   libtweeny-dev libimgui-dev nlohmann-json3-dev libstb-dev libspdlog-dev libfmt-dev
   libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri mesa-utils
+  python3-pil
 )
 if [ "${LL_SANITIZERS:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -208,8 +208,11 @@ void Animator::ApplyPose(const Pose& pose) {
     for (int i = 0; i < kBoneCount; ++i) {
         GameObject* go = rest_[i].object.get();
         if (!go) continue;
-        go->transform().SetLocalPosition(rest_[i].position + pose.bones[i].position);
-        go->transform().SetLocalRotation(rest_[i].rotation * math::Euler(pose.bones[i].euler));
+        // One write per bone, none when the pose holds still: every write walks what hangs below.
+        Transform& t = go->transform();
+        const Vec3 p = rest_[i].position + pose.bones[i].position;
+        const Quat q = glm::normalize(rest_[i].rotation * math::Euler(pose.bones[i].euler));
+        if (p != t.localPosition() || q != t.localRotation()) t.SetLocal(p, q, t.localScale());
     }
 }
 

@@ -61,6 +61,26 @@ public:
         return a;
     }
 
+    Object* DefineAsset(const json& j, const TypeInfo* expected) override {
+        if (!expected || expected->kind != TypeKind::Asset) {
+            Error("a data asset cannot be written in place here");
+            return nullptr;
+        }
+        json full = j;
+        if (!full.contains("type")) full["type"] = expected->name;
+        std::vector<std::string> problems;
+        DataAsset* a = assets_.CreateAsset(full, file, problems);
+        if (a && !Registry::Get().Of(*a)->IsA(*expected)) {
+            Error("the asset written in place is a " + full["type"].dump() + ", not a " + expected->name);
+            return nullptr;
+        }
+        if (a) assets_.ReadAssetFields(*a, full, file, problems);
+        for (auto& p : problems) mutableErrors().push_back(p);
+        if (!a) return nullptr;
+        a->OnEnable();
+        return a;
+    }
+
     const GameObject* ResolveTemplate(const std::string& name) override {
         const GameObject* t = assets_.Template(name);
         // A template whose own file is broken has its problems listed already; a line at every
@@ -514,7 +534,9 @@ bool Assets::LoadDataAssets() {
     }
     for (size_t i = 0; i < loaded.size(); ++i)
         ReadAssetFields(*loaded[i].first, loaded[i].second, fileOf[i], problems_);
-    for (auto& [a, j] : loaded) a->OnEnable();
+    for (int pass = 0; pass <= 1; ++pass)
+        for (auto& [a, j] : loaded)
+            if (std::min(a->enablePass(), 1) == pass) a->OnEnable();
     return problems_.size() == before;
 }
 

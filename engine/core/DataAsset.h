@@ -12,6 +12,8 @@ public:
     void SetName(std::string n) { name_ = std::move(n); }
     // Runs once the asset and every asset it references are loaded.
     virtual void OnEnable() {}
+    // Assets of a lower pass are enabled first (shaders before the materials that name them).
+    virtual int enablePass() const { return 1; }
 
 private:
     std::string name_;

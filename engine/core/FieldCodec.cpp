@@ -200,8 +200,11 @@ bool ReadQuat(Quat& out, const json& j, LoadContext& ctx) {
 
 Object* ReadAssetRef(const json& j, LoadContext& ctx, std::type_index t) {
     if (j.is_null()) return nullptr;
+    // The asset itself, in place: one file less per room in the catalogue.
+    if (j.is_object()) return ctx.DefineAsset(j, FindTypeInfo(t));
     if (!j.is_string()) {
-        ctx.Error("expected an asset name \"@Name\", got " + JsonTypeName(j));
+        ctx.Error("expected an asset name \"@Name\" or the asset written in place {\"name\": ...}, got " +
+                  JsonTypeName(j));
         return nullptr;
     }
     std::string name = j.get<std::string>();

@@ -357,3 +357,38 @@ struct FieldCodec<std::map<std::string, T>> {
 };
 
 }  // namespace engine
+
+namespace engine {
+
+std::string TypeInfoName(std::type_index t);  // the registered name, or "" when none
+
+// What an author writes for a field of type M, in words (the field reference).
+template <class M>
+std::string DescribeFieldType() {
+    if constexpr (is_vector<M>::value) {
+        return "list of " + DescribeFieldType<typename is_vector<M>::type>();
+    } else if constexpr (std::is_enum_v<M>) {
+        std::string out = "enum";
+        if (const auto* names = FindEnumNames(typeid(M)))
+            for (size_t i = 0; i < names->size(); ++i) out += (i ? " | " : ": ") + (*names)[i];
+        return out;
+    } else if constexpr (is_ref<M>::value) {
+        using T = typename is_ref<M>::type;
+        if constexpr (std::is_same_v<T, GameObject>)
+            return "object path";
+        else
+            return "component path (" + TypeInfoName(typeid(T)) + ")";
+    } else if constexpr (std::is_pointer_v<M>) {
+        const std::string name = TypeInfoName(typeid(std::remove_pointer_t<M>));
+        return "@asset" + (name.empty() ? std::string() : " (" + name + ")");
+    } else {
+        const std::string t = FieldCodec<M>::TypeName();
+        if (t == "record") {
+            const std::string name = TypeInfoName(typeid(M));
+            return name.empty() ? t : "record " + name;
+        }
+        return t;
+    }
+}
+
+}  // namespace engine

@@ -12,6 +12,10 @@ Object* LoadContext::ResolveAsset(const std::string& name, const TypeInfo*) {
     Error("cannot resolve asset \"" + name + "\" here");
     return nullptr;
 }
+Object* LoadContext::DefineAsset(const json&, const TypeInfo*) {
+    Error("a data asset cannot be written in place here");
+    return nullptr;
+}
 const GameObject* LoadContext::ResolveTemplate(const std::string& name) {
     Error("cannot resolve template \"" + name + "\" here");
     return nullptr;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "engine/core/Json.h"
 
 namespace engine {
 
@@ -27,6 +28,9 @@ public:
 
     // A data asset by name, of the expected type (or derived); null (with an error) otherwise.
     virtual Object* ResolveAsset(const std::string& name, const TypeInfo* expected);
+    // A data asset written in place of a reference ({"name": ..., fields}; its type is the
+    // field's unless "type" says a derived one); null (with an error) when it cannot be made.
+    virtual Object* DefineAsset(const json& j, const TypeInfo* expected);
     // A template prototype by file name (without .json).
     virtual const GameObject* ResolveTemplate(const std::string& name);
     // Runs `fixup` once the whole object tree of the file exists (references by path).

@@ -82,5 +82,9 @@ const TypeInfo* FindTypeInfo(std::type_index t) {
 const std::vector<std::string>* FindEnumNames(std::type_index t) {
     return Registry::Get().EnumNames(t);
 }
+std::string TypeInfoName(std::type_index t) {
+    const TypeInfo* info = Registry::Get().Find(t);
+    return info ? info->name : std::string();
+}
 
 }  // namespace engine

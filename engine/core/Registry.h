@@ -35,6 +35,9 @@ struct FieldInfo {
     std::string name;
     std::string doc;
     std::string typeName;
+    // The authored form of the type in words ("list of @Sound", "enum: None | ControlsAndKey"),
+    // for the field reference; asked late, once every type and enumeration is registered.
+    std::function<std::string()> describeType;
     bool state = false;  // run-time state: dumped, never authored
     std::optional<double> min, max;
     // obj is the object (Object* for components and assets, the record itself for records).
@@ -216,6 +219,7 @@ private:
         f.doc = doc;
         f.state = state;
         f.typeName = FieldCodec<M>::TypeName();
+        f.describeType = [] { return DescribeFieldType<M>(); };
         f.read = [member](void* o, const json& j, LoadContext& ctx) {
             FieldCodec<M>::Read(CastVoid<C>(o)->*member, j, ctx);
         };

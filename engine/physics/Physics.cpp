@@ -89,6 +89,12 @@ std::vector<Collider*> Physics::OverlapSphere(const Vec3& center, float radius, 
     return w ? w->OverlapSphere(center, radius, mask, q) : std::vector<Collider*>{};
 }
 
+std::vector<Collider*> Physics::OverlapSphereFixed(const Vec3& center, float radius, LayerMask mask,
+                                                   QueryTriggerInteraction q) {
+    PhysicsWorld* w = ActiveWorld();
+    return w ? w->OverlapSphere(center, radius, mask, q, true) : std::vector<Collider*>{};
+}
+
 bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                          float maxDistance, LayerMask mask, QueryTriggerInteraction q) {
     PhysicsWorld* w = ActiveWorld();

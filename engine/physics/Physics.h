@@ -69,6 +69,11 @@ public:
     static std::vector<Collider*> OverlapSphere(
         const Vec3& center, float radius, LayerMask mask = LayerMask::Everything(),
         QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
+    // The same among static colliders and kinematic bodies only: dynamic bodies are passed over
+    // before any test (a crowd's walls looked up without boxing every robber again).
+    static std::vector<Collider*> OverlapSphereFixed(
+        const Vec3& center, float radius, LayerMask mask = LayerMask::Everything(),
+        QueryTriggerInteraction q = QueryTriggerInteraction::UseGlobal);
     // The first collider a sphere swept along the ray meets (colliders it starts inside are
     // not reported).
     static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,

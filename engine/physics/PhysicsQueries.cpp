@@ -13,18 +13,24 @@ constexpr float kMaxQueryDistance = 1e5f;
 struct QueryFilter {
     LayerMask mask;
     bool hitTriggers = true;
+    bool fixedOnly = false;  // static colliders and kinematic bodies only
 
     bool Accepts(const Collider* c) const {
         return c && mask.Contains(c->gameObject().layer()) && (hitTriggers || !c->isTrigger);
     }
+    static bool Dynamic(const BodyRec* b) { return b && !b->kinematic; }
     // Broadphase test, before any narrow-phase work: a body passes when one of its solids
     // could be hit (the hit child is checked again), so a ray cast against the floor is not
     // tested against every robber capsule it passes.
     bool AcceptsObject(const btCollisionObject* o) const {
-        if (o->getUserIndex() == kColliderObject)
-            return Accepts(static_cast<const ColliderRec*>(o->getUserPointer())->collider);
+        if (o->getUserIndex() == kColliderObject) {
+            const auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
+            return !(fixedOnly && Dynamic(r->owner)) && Accepts(r->collider);
+        }
         if (o->getUserIndex() == kBodyObject) {
-            for (const ColliderRec* s : static_cast<const BodyRec*>(o->getUserPointer())->solids)
+            const auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+            if (fixedOnly && Dynamic(b)) return false;
+            for (const ColliderRec* s : b->solids)
                 if (Accepts(s->collider)) return true;
             return false;
         }
@@ -153,7 +159,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     btVector3 from, to;
     float length = 0.f;
     if (!detail::RayEnds(origin, direction, maxDistance, from, to, length)) return false;
-    impl_->Sync(false);
+    impl_->Sync(false, mask.bits);
     detail::RayCallback cb(*impl_, {mask, detail::HitTriggers(q)}, from, to, length, false);
     impl_->world.rayTest(from, to, cb);
     if (cb.hits.empty()) return false;
@@ -166,7 +172,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
     btVector3 from, to;
     float length = 0.f;
     if (!detail::RayEnds(origin, direction, maxDistance, from, to, length)) return {};
-    impl_->Sync(false);
+    impl_->Sync(false, mask.bits);
     detail::RayCallback cb(*impl_, {mask, detail::HitTriggers(q)}, from, to, length, true);
     impl_->world.rayTest(from, to, cb);
     std::vector<RaycastHit> hits = std::move(cb.hits);
@@ -183,14 +189,14 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vec3& center, float radius, LayerMask mask,
-                                                   QueryTriggerInteraction q) {
+                                                   QueryTriggerInteraction q, bool fixedOnly) {
     if (!(radius >= 0.f)) return {};
-    impl_->Sync(false);
+    impl_->Sync(false, fixedOnly ? 0u : mask.bits);
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), detail::Bt(center)));
-    detail::OverlapCallback cb(*impl_, {mask, detail::HitTriggers(q)}, &probe);
+    detail::OverlapCallback cb(*impl_, {mask, detail::HitTriggers(q), fixedOnly}, &probe);
     impl_->world.contactTest(&probe, cb);
     std::vector<Collider*> found = std::move(cb.found);
     std::sort(found.begin(), found.end(), [](Collider* a, Collider* b) { return a->id() < b->id(); });
@@ -203,7 +209,7 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     btVector3 from, to;
     float length = 0.f;
     if (!(radius > 0.f) || !detail::RayEnds(origin, direction, maxDistance, from, to, length)) return false;
-    impl_->Sync(false);
+    impl_->Sync(false, mask.bits);
     btSphereShape sphere(radius);
     detail::SweepCallback cb(*impl_, {mask, detail::HitTriggers(q)}, length);
     const btQuaternion id = btQuaternion::getIdentity();

@@ -31,7 +31,7 @@ struct WakeBodies : btBroadphaseAabbCallback {
 };
 }  // namespace
 
-void WorldImpl::Sync(bool scanFields) {
+void WorldImpl::Sync(bool scanFields, uint32_t queryLayers) {
     if (Physics::layerMatrixVersion() != layerVersion) {
         // The layer matrix changed: every pair is filtered again.
         layerVersion = Physics::layerMatrixVersion();
@@ -45,7 +45,9 @@ void WorldImpl::Sync(bool scanFields) {
         }
     }
     if (scanFields) ScanFields();
-    if (!scanFields) RefreshAabbs();  // a query follows; a step boxes its awake bodies itself
+    // A query follows: the boxes it may meet must be current (a step boxes its awake bodies
+    // itself; a query of other layers needs none of theirs).
+    if (!scanFields) RefreshAabbs(queryLayers);
 
     // Moved transforms.
     std::vector<Node*> moved;
@@ -70,7 +72,7 @@ void WorldImpl::Sync(bool scanFields) {
     for (BodyRec* b : pending)
         if (b->shapeDirty) RebuildBodyShape(*b);
     for (BodyRec* b : pending)
-        if (b->poseDirty) PushBodyPose(*b, scanFields);
+        if (b->poseDirty) PushBodyPose(*b, scanFields || (!b->kinematic && !(b->solidLayers & queryLayers)));
     for (BodyRec* b : pending)
         if (b->needsReadd) Readd(*b);
     graveyard.clear();
@@ -338,6 +340,8 @@ void WorldImpl::RebuildBodyShape(BodyRec& b) {
         shape = b.compound.get();
     }
     b.body->setCollisionShape(shape);
+    b.solidLayers = 0;
+    for (ColliderRec* s : b.solids) b.solidLayers |= 1u << (s->layer & 31);
     ApplyMass(b);
     const float y = b.rb->transform().position().y;
     b.planeBottom = y;
@@ -375,7 +379,13 @@ void WorldImpl::PushBodyPose(BodyRec& b, bool stepFollows) {
         }
     }
     // A step boxes every awake body before it looks for pairs; a query needs the box now.
-    if (b.inWorld && !(stepFollows && body.isActive())) world.updateSingleAabb(&body);
+    if (b.inWorld && !(stepFollows && body.isActive())) {
+        world.updateSingleAabb(&body);
+    } else if (b.inWorld) {
+        b.aabbStale = true;  // a query before the step boxes it first
+        aabbsStale = true;
+        staleLayers |= b.solidLayers;
+    }
 }
 
 void WorldImpl::Readd(BodyRec& b) {
@@ -419,6 +429,7 @@ void WorldImpl::ApplyVelocities(float dt) {
         b.hasForces = false;
     }
     aabbsStale = false;
+    staleLayers = 0;
 }
 
 void WorldImpl::WriteBack() {
@@ -428,6 +439,7 @@ void WorldImpl::WriteBack() {
         if (b.body->isActive()) {
             b.aabbStale = true;
             aabbsStale = true;
+            staleLayers |= b.solidLayers;
         } else {
             world.updateSingleAabb(b.body.get());  // fell asleep: no step will box it again
         }
@@ -459,9 +471,10 @@ void WorldImpl::WriteBack() {
     }
 }
 
-void WorldImpl::RefreshAabbs() {
-    if (!aabbsStale) return;
+void WorldImpl::RefreshAabbs(uint32_t layers) {
+    if (!aabbsStale || !(staleLayers & layers)) return;
     aabbsStale = false;
+    staleLayers = 0;
     for (auto& b : bodies) {
         if (!b->aabbStale) continue;
         b->aabbStale = false;

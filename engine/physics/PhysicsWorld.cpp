@@ -112,6 +112,9 @@ WorldImpl::WorldImpl(Scene& s) : scene(s), config(ConfigInfo()) {
     world.setGravity(btVector3(0, 0, 0));  // applied per body with the forces (see ApplyVelocities)
     world.setForceUpdateAllAabbs(false);   // static objects are updated when they move
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // A moving body's box reaches half its size ahead the way it goes: a walking crowd is not
+    // taken out of the tree and put back (and its overlaps searched again) at every step.
+    broadphase.setVelocityPrediction(1.f);
     layerVersion = Physics::layerMatrixVersion();
 }
 

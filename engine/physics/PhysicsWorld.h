@@ -54,7 +54,7 @@ public:
     std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                        LayerMask mask, QueryTriggerInteraction q);
     std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, LayerMask mask,
-                                         QueryTriggerInteraction q);
+                                         QueryTriggerInteraction q, bool fixedOnly = false);
     bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                     float maxDistance, LayerMask mask, QueryTriggerInteraction q);
 

@@ -87,6 +87,7 @@ struct BodyRec {
     float bottomOffset = 0.f;  // planar: planeBottom relative to the object's y
     bool awake = false;        // active when the last step began
     bool aabbStale = false;    // moved by the last step; its broadphase box is the old pose's
+    uint32_t solidLayers = 0;  // bit per layer of its solids
     uint64_t serial = ~0ull;   // transform serial last pushed or written back
     // Forces since the last step.
     Vec3 acceleration{0.f}, force{0.f}, impulse{0.f}, velocityChange{0.f};
@@ -153,6 +154,7 @@ struct WorldImpl {
     // bodies a step moved are refreshed only when something reads the broadphase before the
     // next step does it anyway.
     bool aabbsStale = false;
+    uint32_t staleLayers = 0;   // layers of the solids whose boxes are stale
     Node* quietNode = nullptr;  // its own pose write is not news to the world (write-back)
 
     // Records.
@@ -166,7 +168,9 @@ struct WorldImpl {
     void MarkBody(BodyRec* b);
 
     // Sync (PhysicsSync.cpp).
-    void Sync(bool scanFields);
+    // scanFields: a step follows; otherwise a query of queryLayers (the boxes of bodies with a
+    // solid on those layers are brought up to date; kinematic bodies' always).
+    void Sync(bool scanFields, uint32_t queryLayers = ~0u);
     void ScanFields();
     void ProcessNode(Node& n);
     void Bind(ColliderRec& r);
@@ -181,7 +185,7 @@ struct WorldImpl {
     void Readd(BodyRec& b);
     void ApplyVelocities(float dt);
     void WriteBack();
-    void RefreshAabbs();
+    void RefreshAabbs(uint32_t layers = ~0u);
     BodyRec* FindOwner(const Collider& c) const;
 
     // Triggers (PhysicsTriggers.cpp).

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class RenderTexture;
+
 enum class CameraClearFlags { SolidColor, Depth, Nothing };
 
 class Camera : public Component {
@@ -33,6 +35,9 @@ public:
     Vec4 rect{0.f, 0.f, 1.f, 1.f};  // viewport: x, y, width, height as fractions of the screen
     LayerMask cullingMask = LayerMask::Everything();
     bool depthTexture = false;  // also keep the scene's depth for effects that read it
+    // While the camera's image effects run: the target holding its depth texture (shaders read
+    // it as "_CameraDepthTexture"); null otherwise, and always null when depthTexture is off.
+    RenderTexture* activeDepthTexture = nullptr;
 
     // The first active camera tagged "MainCamera", else the first active camera (in creation
     // order), of the active scene; null when there is none.

@@ -1,5 +1,7 @@
 #include "engine/render/CameraMixer.h"
 
+#include <algorithm>
+#include <vector>
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -11,14 +13,26 @@ namespace {
 
 // Poses every active mixer's camera after LateUpdate, ahead of the renderer, so whatever
 // moved the views this frame (followers, shakes, clips, tweens) is what gets drawn.
+// The mixers are listed as they wake (in creation order), so a frame walks them, not the scene.
 class CameraMixerSystem : public SceneSystem {
 public:
     explicit CameraMixerSystem(Scene&) {}
-    void OnRender(Scene& scene) override {
-        for (CameraMixer* m : scene.FindObjectsOfType<CameraMixer>())
-            if (m->isActiveAndEnabled()) m->Apply();
+    void Add(CameraMixer& m) {
+        std::erase_if(mixers_, [](const Ref<CameraMixer>& r) { return !r; });
+        const auto at = std::lower_bound(mixers_.begin(), mixers_.end(), m.id(),
+                                         [](const Ref<CameraMixer>& r, uint64_t id) { return r->id() < id; });
+        if (at != mixers_.end() && at->get() == &m) return;
+        mixers_.insert(at, Ref<CameraMixer>(&m));
+    }
+    void OnRender(Scene&) override {
+        std::erase_if(mixers_, [](const Ref<CameraMixer>& r) { return !r; });
+        for (size_t i = 0; i < mixers_.size(); ++i)
+            if (CameraMixer* m = mixers_[i].get(); m && m->isActiveAndEnabled()) m->Apply();
     }
     int order() const override { return -100; }
+
+private:
+    std::vector<Ref<CameraMixer>> mixers_;
 };
 
 }  // namespace
@@ -95,7 +109,7 @@ void CameraMixer::Apply() {
 }
 
 void CameraMixer::Awake() {
-    scene()->GetSystem<CameraMixerSystem>();
+    scene()->GetSystem<CameraMixerSystem>().Add(*this);
 }
 
 LL_REGISTER_TYPE(CameraMixer, "CameraMixer") {

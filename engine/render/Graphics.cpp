@@ -1,8 +1,10 @@
 #include "engine/render/Graphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <vector>
+#include "engine/core/ProcessState.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GraphicsContext.h"
 #include "engine/render/Material.h"
@@ -15,6 +17,7 @@ float g_widthScale = 1.f, g_heightScale = 1.f;
 std::deque<FrameTiming> g_reported;   // newest first
 std::vector<FrameTiming> g_captured;  // newest first
 constexpr size_t kTimingsKept = 16;
+bool g_gpuTimes = false;
 }  // namespace
 
 void Graphics::Blit(RenderTexture& source, RenderTexture& destination, const Material* material) {
@@ -64,6 +67,12 @@ float ScalableBufferManager::widthScaleFactor() {
 float ScalableBufferManager::heightScaleFactor() {
     return g_heightScale;
 }
+int ScalableBufferManager::ScaledWidth(int pixels) {
+    return static_cast<int>(std::ceil(static_cast<float>(pixels) * g_widthScale));
+}
+int ScalableBufferManager::ScaledHeight(int pixels) {
+    return static_cast<int>(std::ceil(static_cast<float>(pixels) * g_heightScale));
+}
 
 void FrameTimingManager::CaptureFrameTimings() {
     g_captured.assign(g_reported.begin(), g_reported.end());
@@ -80,6 +89,19 @@ void FrameTimingManager::Report(const FrameTiming& t) {
 void FrameTimingManager::Reset() {
     g_reported.clear();
     g_captured.clear();
+    g_gpuTimes = false;
 }
+bool FrameTimingManager::gpuTimesAvailable() {
+    return g_gpuTimes;
+}
+void FrameTimingManager::SetGpuTimesAvailable(bool available) {
+    g_gpuTimes = available;
+}
+
+// Every run (and every test) starts at full render scale with no frame timings.
+LL_PROCESS_STORE(RenderScaleAndTimings, [] {
+    ScalableBufferManager::ResizeBuffers(1.f, 1.f);
+    FrameTimingManager::Reset();
+});
 
 }  // namespace engine

@@ -35,6 +35,10 @@ public:
     static void ResizeBuffers(float widthScale, float heightScale);
     static float widthScaleFactor();
     static float heightScaleFactor();
+    // Pixels a side of `pixels` is drawn at under the present factor: rounded up, in float
+    // (the renderer's targets and the render-scale report agree on every size).
+    static int ScaledWidth(int pixels);
+    static int ScaledHeight(int pixels);
 };
 
 // CPU and GPU times of recent frames. GPU times come from timer queries where the context
@@ -53,6 +57,10 @@ public:
     // The renderer reports each finished frame (only when it draws).
     static void Report(const FrameTiming& t);
     static void Reset();
+    // Whether the context measures GPU times (timer queries); when not, gpuFrameTime reads 0
+    // and tools should say the time is not available rather than show 0.
+    static bool gpuTimesAvailable();
+    static void SetGpuTimesAvailable(bool available);
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@ namespace {
 bool g_available = false, g_gles = false;
 int g_w = 1080, g_h = 1920;
 float g_dpi = 1.f;
+int g_samples = 0;
 }  // namespace
 bool GraphicsContext::available() {
     return g_available;
@@ -20,6 +21,12 @@ int GraphicsContext::height() {
 }
 float GraphicsContext::dpiScale() {
     return g_dpi;
+}
+int GraphicsContext::msaaSamples() {
+    return g_samples;
+}
+void GraphicsContext::SetMsaaSamples(int samples) {
+    g_samples = samples;
 }
 void GraphicsContext::Set(bool available, bool gles, int width, int height, float dpiScale) {
     g_available = available;

@@ -10,6 +10,10 @@ struct GraphicsContext {
     static int height();
     static float dpiScale();  // drawable pixels per window point
     static void Set(bool available, bool gles, int width, int height, float dpiScale);
+    // Samples per pixel of the window's frame (0 without multisampling); offscreen scene targets
+    // take as many, so drawing through image effects keeps the window's antialiasing.
+    static int msaaSamples();
+    static void SetMsaaSamples(int samples);
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 #include "engine/render/Shader.h"
+#include "engine/render/ShaderAsset.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -125,6 +126,7 @@ void CheckMaterial(const Material& m, std::vector<std::string>& problems) {
     if (!FindShader(m.shader)) {
         std::string all;
         for (auto& s : BuiltinShaders()) all += (all.empty() ? "" : ", ") + s.name;
+        for (const ShaderInfo* s : RegisteredShaders()) all += ", " + s->name;
         problems.push_back(where + "shader: unknown shader \"" + m.shader + "\" (one of: " + all + ")");
     }
     auto checkTexture = [&](const std::string& slot, const std::string& tex) {
@@ -144,7 +146,7 @@ LL_REGISTER_TYPE(Material, "Material") {
     t.Field("shader", &Material::shader,
             "shader name: Lit, Unlit, Transparent, Additive, Outline, Line, Sprite, Particle, "
             "ParticleAdditive, Fog, "
-            "ShadowBlob, UI, Blit, Vignette, Blur");
+            "ShadowBlob, UI, Blit, or the name of a shader asset");
     t.Field("color", &Material::color, "main colour");
     t.Field("renderQueue", &Material::renderQueue, "draw order; 2500 and up are sorted after opaque")
         .Range(0, 5000);

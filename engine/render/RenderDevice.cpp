@@ -142,6 +142,8 @@ void RenderDevice::ApplyMaterial(ShaderProgram& p, const ShaderInfo& s, const Ma
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.textureUnit));
             if (u.name == "_MainTex" && mainTexture && mainTexture->id) {
                 glBindTexture(GL_TEXTURE_2D, mainTexture->id);
+            } else if (u.name == "_CameraDepthTexture" && cameraDepth_.id) {
+                glBindTexture(GL_TEXTURE_2D, cameraDepth_.id);
             } else {
                 Texture* t = textureOf(u.name);
                 glBindTexture(GL_TEXTURE_2D, t ? t->glId() : Textures::White().glId());

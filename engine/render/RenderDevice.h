@@ -22,6 +22,7 @@ struct RenderStats {
     int instances = 0;  // copies drawn by them
     int customDraws = 0;
     int blits = 0;
+    int depthTextures = 0;  // cameras that rendered a depth texture
 };
 
 // A GL texture standing in for a material's "_MainTex" (a render texture being blitted).
@@ -49,6 +50,9 @@ public:
     void Blit(RenderTexture& source, RenderTexture& destination, const Material* material);
 
     RenderStats& frameStats() { return stats_; }
+    // The depth texture of the camera whose effects run now ("_CameraDepthTexture"); none
+    // (id 0) outside them, and shaders then read white (the far plane).
+    void SetCameraDepthTexture(const TextureOverride& depth) { cameraDepth_ = depth; }
 
 private:
     bool Prepare(const ShaderInfo& shader, const Material& material, uint64_t materialKey, Texture* texture,
@@ -70,6 +74,7 @@ private:
     const ShaderProgram* texturesBoundBy_ = nullptr;  // the program whose material the texture units hold
     int blend_ = -1, cull_ = -1, zWrite_ = -1, zTest_ = -1;
     RenderStats stats_;
+    TextureOverride cameraDepth_;
 };
 
 }  // namespace engine

@@ -10,7 +10,11 @@ namespace engine {
 
 class RenderTexture {
 public:
-    RenderTexture(int width, int height, int depthBits = 24);
+    // `depthTexture`: the depth is kept in a texture shaders can sample (a camera's depth
+    // texture) rather than in a render buffer; it needs depthBits > 0.
+    // `samples` > 1: drawn multisampled, then Resolve() makes the colour (and depth texture)
+    // readable.
+    RenderTexture(int width, int height, int depthBits = 24, bool depthTexture = false, int samples = 0);
     ~RenderTexture();
     RenderTexture(const RenderTexture&) = delete;
     RenderTexture& operator=(const RenderTexture&) = delete;
@@ -18,6 +22,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     int depthBits() const { return depthBits_; }
+    bool hasDepthTexture() const { return depthTexture_; }
+    int samples() const { return samples_; }
     // The window's frame (what the last image effect writes into): its size is the part of
     // the screen the camera being drawn covers.
     static RenderTexture& BackBuffer();
@@ -25,7 +31,8 @@ public:
 
     // A pooled target of at least this size, free to draw into until released this frame.
     // Sizes below 1 are raised to 1.
-    static RenderTexture* GetTemporary(int width, int height, int depthBits = 0);
+    static RenderTexture* GetTemporary(int width, int height, int depthBits = 0, bool depthTexture = false,
+                                       int samples = 0);
     // Returns a temporary to the pool; anything else (or a second release) is ignored with
     // one logged error.
     static void ReleaseTemporary(RenderTexture* texture);
@@ -41,6 +48,10 @@ public:
     // the back buffer); false without a context or when the framebuffer is incomplete.
     bool BindForDrawing();
     unsigned colorTexture();
+    // Multisampled targets: copies what was drawn into the readable textures (no-op otherwise).
+    void Resolve();
+    // The depth texture's GL name; 0 without a context or when the depth is not a texture.
+    unsigned depthTextureId();
 
     // Back buffer only: the rectangle (pixels, origin bottom left) to draw into.
     void SetViewport(int x, int y, int w, int h);
@@ -51,12 +62,17 @@ private:
     struct BackBufferTag {};
     explicit RenderTexture(BackBufferTag);
     bool Create();
+    bool CreateMultisampled();
     void DestroyGl();
 
     int width_, height_, depthBits_;
+    bool depthTexture_ = false;
+    int samples_ = 0;
+    int requestedSamples_ = 0;  // what it was asked for (a refused request falls back to 0)
     bool backBuffer_ = false;
     int vx_ = 0, vy_ = 0;
     unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+    unsigned msFbo_ = 0, msColor_ = 0, msDepth_ = 0;  // the multisampled side
     uint32_t generation_ = 0;
 };
 

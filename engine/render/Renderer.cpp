@@ -37,7 +37,9 @@ Renderer::Renderer(Scene& scene) : scene_(scene) {}
 
 Renderer::~Renderer() {
     for (BaseRenderer* r : renderers_) r->rendererIndex = SIZE_MAX;
-    if (gl::Alive(queryGeneration_)) glDeleteQueries(4, queries_);
+#if !defined(__EMSCRIPTEN__)
+    if (gl::Alive(queryGeneration_) && timerSupport_ > 0) glDeleteQueries(4, queries_);
+#endif
 }
 
 void Renderer::AddRenderer(BaseRenderer& r) {
@@ -138,6 +140,7 @@ void Renderer::OnRender(Scene&) {
     BeginGpuTimer();
     RenderDevice& dev = RenderDevice::Get();
     dev.frameStats() = RenderStats{};
+    stats_.depthTextures = 0;
     dev.ResetState();
 
     std::vector<Camera*> order;
@@ -153,8 +156,10 @@ void Renderer::OnRender(Scene&) {
     glDisable(GL_SCISSOR_TEST);
     dev.ResetState();
     RenderTexture::EndFrame();
+    const int depthTextures = stats_.depthTextures;
     stats_ = dev.frameStats();
     stats_.cameras = static_cast<int>(order.size());
+    stats_.depthTextures = depthTextures;
     EndGpuTimer();
 
     FrameTiming t;
@@ -179,12 +184,14 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
         if (e->isActiveAndEnabled()) effects.push_back(e);
     const float sx = ScalableBufferManager::widthScaleFactor(),
                 sy = ScalableBufferManager::heightScaleFactor();
-    const bool offscreen = !effects.empty() || sx < 1.f || sy < 1.f;
+    // A depth texture is only made for a camera that asks for one.
+    const bool offscreen = !effects.empty() || sx < 1.f || sy < 1.f || camera.depthTexture;
 
     RenderTexture* target = nullptr;
     if (offscreen) {
-        target = RenderTexture::GetTemporary(static_cast<int>(std::ceil(static_cast<float>(w) * sx)),
-                                             static_cast<int>(std::ceil(static_cast<float>(h) * sy)), 24);
+        target = RenderTexture::GetTemporary(ScalableBufferManager::ScaledWidth(w),
+                                             ScalableBufferManager::ScaledHeight(h), 24, camera.depthTexture,
+                                             GraphicsContext::msaaSamples());
         if (!target->BindForDrawing()) {
             RenderTexture::ReleaseTemporary(target);
             target = nullptr;
@@ -224,10 +231,17 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
     dev.Draw(list_, dev.frameStats());
 
     if (!target) return;
+    target->Resolve();
     // Image effects: each one's destination is the next one's source; the last writes the screen.
     RenderTexture& screen = RenderTexture::BackBuffer();
     screen.SetViewport(x, y, w, h);
     dev.ResetState();
+    if (target->hasDepthTexture()) {
+        camera.activeDepthTexture = target;
+        dev.SetCameraDepthTexture(
+            TextureOverride{target->depthTextureId(), target->width(), target->height()});
+        ++stats_.depthTextures;
+    }
     if (effects.empty()) {
         Graphics::Blit(*target, screen);
     } else {
@@ -242,6 +256,8 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
             src = dst;
         }
     }
+    camera.activeDepthTexture = nullptr;
+    dev.SetCameraDepthTexture(TextureOverride{});
     RenderTexture::ReleaseTemporary(target);
 }
 
@@ -255,12 +271,17 @@ void Renderer::OnOverlay(Scene& scene) {
     RenderDevice::Get().ResetState();
 }
 
-void Renderer::BeginGpuTimer() {
-#ifdef __EMSCRIPTEN__
-    // WebGL 2 offers no timer queries without an extension browsers hide; the frame overlay
-    // shows the CPU time only.
-    timerSupport_ = 0;
+// Timer queries: core in OpenGL 3.3, GL_EXT_disjoint_timer_query on ES. WebGL 2 has neither
+// entry point (its extension is a JavaScript object), so the web build compiles them out and
+// reports GPU times as not available.
+#if defined(__EMSCRIPTEN__)
+#define LL_GPU_TIMER_QUERIES 0
 #else
+#define LL_GPU_TIMER_QUERIES 1
+#endif
+
+void Renderer::BeginGpuTimer() {
+#if LL_GPU_TIMER_QUERIES
     if (timerSupport_ < 0 || !gl::Alive(queryGeneration_)) {
         if (epoxy_is_desktop_gl())
             timerSupport_ = epoxy_gl_version() >= 33 ? 1 : 0;
@@ -271,6 +292,7 @@ void Renderer::BeginGpuTimer() {
         queryGeneration_ = gl::ContextGeneration();
         for (bool& p : queryPending_) p = false;
     }
+    FrameTimingManager::SetGpuTimesAvailable(timerSupport_ != 0);
     if (timerSupport_ == 0) return;
     // Read back whichever earlier queries have finished, without waiting.
     for (int k = 0; k < 4; ++k) {
@@ -296,13 +318,16 @@ void Renderer::BeginGpuTimer() {
         glBeginQueryEXT(GL_TIME_ELAPSED_EXT, queries_[queryIndex_]);
     queryPending_[queryIndex_] = true;
     timerRunning_ = true;
+#else
+    timerSupport_ = 0;
+    FrameTimingManager::SetGpuTimesAvailable(false);
 #endif
 }
 
 void Renderer::EndGpuTimer() {
     if (!timerRunning_) return;
     timerRunning_ = false;
-#ifndef __EMSCRIPTEN__
+#if LL_GPU_TIMER_QUERIES
     if (timerSupport_ == 1)
         glEndQuery(GL_TIME_ELAPSED);
     else

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GraphicsContext.h"
+#include "engine/render/ShaderAsset.h"
 
 namespace engine {
 
@@ -112,6 +113,10 @@ void ShaderCache::Clear() {
     programs_.clear();
 }
 
+void ShaderCache::Forget(std::string_view name) {
+    if (auto it = programs_.find(name); it != programs_.end()) programs_.erase(it);
+}
+
 ShaderProgram* ShaderCache::Program(const ShaderInfo& shader) {
     if (generation_ != gl::ContextGeneration()) {
         // Programs of an old context died with it (their destructors know not to delete them).
@@ -142,11 +147,13 @@ ShaderProgram* ShaderCache::Program(const ShaderInfo& shader) {
 std::vector<std::string> ShaderCache::CompileAll() {
     std::vector<std::string> failures;
     const bool gles = GraphicsContext::isGLES();
-    for (const ShaderInfo& s : BuiltinShaders()) {
+    std::vector<const ShaderInfo*> all = RegisteredShaders();
+    for (const ShaderInfo& s : BuiltinShaders()) all.push_back(&s);
+    for (const ShaderInfo* s : all) {
         std::string log;
-        auto p = ShaderProgram::Build(ShaderSource(s, ShaderStage::Vertex, gles),
-                                      ShaderSource(s, ShaderStage::Fragment, gles), log);
-        if (!p) failures.push_back(s.name + ": " + log);
+        auto p = ShaderProgram::Build(ShaderSource(*s, ShaderStage::Vertex, gles),
+                                      ShaderSource(*s, ShaderStage::Fragment, gles), log);
+        if (!p) failures.push_back(s->name + ": " + log);
     }
     return failures;
 }

@@ -34,7 +34,8 @@ struct ShaderInfo {
     Vec4 Default(const std::string& property) const;
 };
 
-// Null for an unknown name. Works without a GL context.
+// Null for an unknown name: shader assets first (see ShaderAsset.h), then the built-ins.
+// Works without a GL context.
 const ShaderInfo* FindShader(std::string_view name);
 const std::vector<ShaderInfo>& BuiltinShaders();
 
@@ -90,8 +91,10 @@ class ShaderCache {
 public:
     static ShaderCache& Get();
     ShaderProgram* Program(const ShaderInfo& shader);
-    // Compiles every built-in shader now; returns "name: log" for each failure.
+    // Compiles every built-in and registered shader now; returns "name: log" for each failure.
     std::vector<std::string> CompileAll();
+    // Drops the program of one shader (its source changed); it is compiled again on next use.
+    void Forget(std::string_view name);
     // Forgets the programs (a new context).
     void Clear();
 

@@ -1,6 +1,7 @@
 // GLSL of the built-in shaders and their render states. Kept to what OpenGL ES 3.0 accepts:
 // explicit attribute and output locations, no features beyond GLSL ES 3.00.
 #include "engine/render/Shader.h"
+#include "engine/render/ShaderAsset.h"
 
 namespace engine {
 namespace {
@@ -207,7 +208,7 @@ void main() {
 }
 )";
 
-// ---- Full-screen passes: copy, vignette, one-direction blur ----
+// ---- Full-screen passes: the copy (the effects' own passes are shader assets) ----
 constexpr std::string_view kBlitVertex = R"(
 uniform vec4 _MainTex_ST;
 out vec2 vUV;
@@ -221,36 +222,6 @@ uniform sampler2D _MainTex;
 in vec2 vUV;
 void main() { fragColor = texture(_MainTex, vUV); }
 )";
-constexpr std::string_view kVignetteFragment = R"(
-uniform sampler2D _MainTex;
-uniform float _VignettePower;
-uniform vec4 _VignetteCenter;
-uniform vec4 _VignetteColor;
-in vec2 vUV;
-void main() {
-    vec4 c = texture(_MainTex, vUV);
-    float d = distance(vUV, vec2(0.5) + _VignetteCenter.xy) * 1.41421356;
-    float f = clamp(smoothstep(0.35, 1.1, d) * _VignettePower * 2.0, 0.0, 1.0);
-    fragColor = vec4(mix(c.rgb, _VignetteColor.rgb, f * _VignetteColor.a), c.a);
-}
-)";
-constexpr std::string_view kBlurFragment = R"(
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_TexelSize;  // 1 / width, 1 / height, width, height
-uniform vec4 _Dir;
-uniform float _Radius;
-in vec2 vUV;
-void main() {
-    vec2 step = _Dir.xy * _MainTex_TexelSize.xy * max(_Radius, 0.0) / 3.0;
-    vec4 c = texture(_MainTex, vUV) * 0.2270270270;
-    c += texture(_MainTex, vUV + step * 1.3846153846) * 0.3162162162;
-    c += texture(_MainTex, vUV - step * 1.3846153846) * 0.3162162162;
-    c += texture(_MainTex, vUV + step * 3.2307692308) * 0.0702702703;
-    c += texture(_MainTex, vUV - step * 3.2307692308) * 0.0702702703;
-    fragColor = c;
-}
-)";
-
 ShaderInfo Make(std::string name, BlendMode blend, CullMode cull, bool zWrite, bool zTest,
                 std::string_view vs, std::string_view fs, std::map<std::string, Vec4> defaults = {}) {
     ShaderInfo s;
@@ -286,10 +257,6 @@ std::vector<ShaderInfo> MakeShaders() {
     v.push_back(Make("ShadowBlob", B::Alpha, C::Off, false, true, kBlobVertex, kBlobFragment));
     v.push_back(Make("UI", B::Alpha, C::Off, false, false, kUnlitVertex, kScreenFragment));
     v.push_back(Make("Blit", B::Off, C::Off, false, false, kBlitVertex, kBlitFragment));
-    v.push_back(Make("Vignette", B::Off, C::Off, false, false, kBlitVertex, kVignetteFragment,
-                     {{"_VignettePower", Vec4{0.5f, 0, 0, 0}}, {"_VignetteColor", Vec4{0, 0, 0, 1}}}));
-    v.push_back(Make("Blur", B::Off, C::Off, false, false, kBlitVertex, kBlurFragment,
-                     {{"_Radius", Vec4{2, 0, 0, 0}}, {"_Dir", Vec4{1, 0, 0, 0}}}));
     return v;
 }
 
@@ -300,7 +267,17 @@ const std::vector<ShaderInfo>& BuiltinShaders() {
     return shaders;
 }
 
+std::string_view BuiltinVertexBody(std::string_view name) {
+    if (name == "Screen") return kBlitVertex;
+    if (name == "Lit") return kLitVertex;
+    if (name == "Unlit") return kUnlitVertex;
+    return {};
+}
+
 const ShaderInfo* FindShader(std::string_view name) {
+    // Shader assets first: one named like a built-in replaces it.
+    for (const ShaderInfo* s : RegisteredShaders())
+        if (s->name == name) return s;
     for (const ShaderInfo& s : BuiltinShaders())
         if (s.name == name) return &s;
     return nullptr;

@@ -128,6 +128,10 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     w->description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + " (" +
                       reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")";
     w->SetVsync(options.vsync);
+    GLint samples = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_SAMPLES, &samples);
+    GraphicsContext::SetMsaaSamples(std::max(0, static_cast<int>(samples)));
     w->RefreshSize();
     if (options.imgui) w->gui_ = w->InitGui();
     return w;
@@ -140,6 +144,7 @@ Window::~Window() {
         ImGui::DestroyContext();
     }
     GraphicsContext::Set(false, gles_, drawableW_, drawableH_, dpiScale_);
+    GraphicsContext::SetMsaaSamples(0);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -128,7 +128,7 @@ void CrowdContacts::FindWallContacts(const std::vector<engine::Ref<FlockAgent>>&
         for (int l = 0; l < 32; ++l)
             if (!engine::Physics::GetIgnoreLayerCollision(layer, l)) mask = mask | engine::LayerMask::Of(l);
         boxes_.clear();
-        for (engine::Collider* c : engine::Physics::OverlapSphere(
+        for (engine::Collider* c : engine::Physics::OverlapSphereFixed(
                  {mid.x, start_[0].y + 0.7f, mid.y}, radius, mask, engine::QueryTriggerInteraction::Ignore))
             if (auto* box = dynamic_cast<engine::BoxCollider*>(c)) {
                 const engine::Rigidbody* rb = box->attachedRigidbody();

@@ -35,6 +35,8 @@ LL_REGISTER_TYPE(GameSettingVariable, "GameSettingVariable") {
     t.Field("standInAdSeconds", &GameSettingVariable::standInAdSeconds,
             "seconds a stand-in ad card stays on screen")
         .Range(0, 60);
+    t.Field("autoRenderScale", &GameSettingVariable::autoRenderScale,
+            "lower the 3D render scale when frames run long, raise it again with headroom");
 }
 
 }  // namespace game

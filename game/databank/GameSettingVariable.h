@@ -22,6 +22,9 @@ public:
     // instead of a real ad. Off in shipped settings: players never see placeholder cards.
     bool standInAds = false;
     float standInAdSeconds = 3.f;
+    // Lets the render scale follow the frame time (lower when frames run long, higher again
+    // with headroom) so a slow phone keeps its frame rate. Off: the scale stays where it is.
+    bool autoRenderScale = false;
 
     // The frame rate these settings ask for; `current` when the preset is not one we know.
     int TargetFrameRate(int current) const;

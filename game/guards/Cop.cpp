@@ -93,6 +93,11 @@ engine::Routine Cop::WatchForRobbers() {
     if (navMeshAgent) navMeshAgent->isStopped = true;
 }
 
+bool Cop::IsAlerted() const {
+    if (dead || !navMeshAgent || navMeshAgent->isStopped || !navMeshAgent->hasPath()) return false;
+    return navMeshAgent->remainingDistance() > navMeshAgent->stoppingDistance + 0.1f;
+}
+
 void Cop::Death() {
     if (dead) return;
     dead = true;

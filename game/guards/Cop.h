@@ -45,6 +45,8 @@ public:
     void Alerted(engine::Vec3 targetPos);
     // Killed by a laser: the vision stops, the cop vanishes in its death effect.
     void Death();
+    // Walking to an alert: sent by another cop's catch and not yet arrived or stopped.
+    bool IsAlerted() const;
 
     void Awake() override;
     void Update() override;

@@ -8,6 +8,7 @@
 #include "engine/render/GraphicsContext.h"
 #include "game/databank/GameSettingVariable.h"
 #include "game/levels/LevelsBank.h"
+#include "game/rendering/DynamicResolution.h"
 #include "game/services/DebugLevelJumping.h"
 #include "game/services/GameSettingsManager.h"
 #include "game/services/Reset.h"
@@ -73,6 +74,7 @@ void DebugConsole::OnGUI() {
         ImGui::Separator();
         DrawSettings();
         ImGui::Separator();
+        DrawRenderScale();
         DrawLogTail();
     }
     ImGui::End();
@@ -114,6 +116,20 @@ void DebugConsole::DrawSettings() {
     }
 }
 
+void DebugConsole::DrawRenderScale() {
+    if (!dynamicResolution) return;
+    ImGui::TextUnformatted(dynamicResolution->report.c_str());
+    if (ImGui::Button("Scale -")) dynamicResolution->StepDown();
+    ImGui::SameLine();
+    if (ImGui::Button("Scale +")) dynamicResolution->StepUp();
+    if (settings) {
+        ImGui::SameLine();
+        ImGui::Checkbox("Automatic", &settings->autoRenderScale);
+    }
+    ImGui::TextUnformatted("F3 / F4 step the render scale down / up");
+    ImGui::Separator();
+}
+
 void DebugConsole::DrawLogTail() {
     ImGui::Text("Log");
     ImGui::BeginChild("log", ImVec2(0.f, 0.f), true, ImGuiWindowFlags_HorizontalScrollbar);
@@ -129,6 +145,8 @@ LL_REGISTER_TYPE(DebugConsole, "DebugConsole") {
     t.Field("settings", &DebugConsole::settings, "the game settings (overlay and frame rate switches)");
     t.Field("levelJumping", &DebugConsole::levelJumping, "what jumps to a level");
     t.Field("reset", &DebugConsole::reset, "what resets the saved data");
+    t.Field("dynamicResolution", &DebugConsole::dynamicResolution,
+            "the render-scale tool whose report is shown");
     t.State("initialised", &DebugConsole::initialised);
     t.State("open", &DebugConsole::open);
     t.Op("TOGGLE", &DebugConsole::TOGGLE);

@@ -8,6 +8,7 @@
 namespace game {
 
 class DebugLevelJumping;
+class DynamicResolution;
 class GameSettingVariable;
 class LevelsBank;
 class Reset;
@@ -16,8 +17,9 @@ class DebugConsole : public engine::Component {
 public:
     LevelsBank* levelsBank = nullptr;
     GameSettingVariable* settings = nullptr;
-    engine::Ref<DebugLevelJumping> levelJumping;  // does the jump
-    engine::Ref<Reset> reset;                     // does the reset
+    engine::Ref<DebugLevelJumping> levelJumping;       // does the jump
+    engine::Ref<Reset> reset;                          // does the reset
+    engine::Ref<DynamicResolution> dynamicResolution;  // its report and scale steps are shown
 
     // Run-time state.
     bool initialised = false;
@@ -42,6 +44,7 @@ private:
     void DrawLevels();
     void DrawSettings();
     void DrawLogTail();
+    void DrawRenderScale();
     int jumpIndex_ = 0;
 };
 

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace e2e {
@@ -85,6 +87,8 @@ TEST_F(CommandLineTest, UnusableInputFailsWithOneClearMessage) {
          "--headless --record " + (dir / "r.replay").string() + " --solve " + (dir / "x.json").string() +
              Data(),
          "--record cannot record a headless --solve run"},
+        {"watch a script", "--headless --watch --solve " + (dir / "x.json").string() + Data(),
+         "--watch reloads the room while you play; it does not go with --solve"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +134,95 @@ TEST_F(CommandLineTest, CheckNamesFileAndFieldOfHostileAssets) {
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find(slow + ": steps[0]: speed: expected a number from 0.1"), std::string::npos) << r.out;
+}
+
+// --check on a copy of the shipped assets: it passes as shipped, and fails with the room named
+// when a catalogued room loses its solution script, and with the file, the object and the field
+// named when a room's file is broken. The room is the catalogue's first, whatever it is.
+TEST_F(CommandLineTest, CheckNamesRoomsWithoutAScriptAndBrokenRoomFiles) {
+    using nlohmann::json;
+    const fs::path shipped = fs::path(LL_SOURCE_DIR) / "assets";
+    const json bank = json::parse(Slurp(shipped / "data/levels/LevelsBank.json"));
+    const json& first = bank.at("chapters").at(0).at("subLevels").at(0);
+    const std::string room =
+        first.is_string() ? first.get<std::string>().substr(1) : first.at("name").get<std::string>();
+    fs::path script;
+    for (const auto& f : fs::directory_iterator(shipped / "solutions"))
+        if (json::parse(Slurp(f.path()), nullptr, false).value("level", "") == "@" + room) script = f.path();
+    ASSERT_FALSE(script.empty()) << room;
+    json levelData = first.is_object() ? first : json();
+    for (const auto& f : fs::recursive_directory_iterator(shipped / "data"))
+        if (f.path().extension() == ".json" && !first.is_object()) {
+            const json j = json::parse(Slurp(f.path()), nullptr, false);
+            if (j.is_object() && j.value("name", "") == room && j.value("type", "") == "LevelData")
+                levelData = j;
+        }
+    const std::string roomFile = "levels/" + levelData.at("levelPrefab").get<std::string>() + ".json";
+    const std::string object = json::parse(Slurp(shipped / roomFile)).at("children").at(0).at("name");
+
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& assets)> edit;
+        int code;
+        std::vector<std::string> messages;  // each a part of stdout
+    };
+    const auto editRoom = [&](const fs::path& assets, const std::function<void(json&)>& f) {
+        json j = json::parse(Slurp(assets / roomFile));
+        f(j);
+        std::ofstream(assets / roomFile) << j.dump(1);
+    };
+    const Case cases[] = {
+        {"as shipped", [](const fs::path&) {}, 0, {"lootloop --check: every asset under"}},
+        {"a room without a script",
+         [&](const fs::path& assets) { fs::remove(assets / "solutions" / script.filename()); },
+         1,
+         {"\"@" + room + "\" has no solution script in"}},
+        {"a field of the wrong type",
+         [&](const fs::path& assets) {
+             editRoom(assets, [](json& j) { j["children"][0]["position"] = "here"; });
+         },
+         1,
+         {roomFile + ": " + object + ": position: expected a list of 3 numbers, got a string"}},
+        {"an unknown component",
+         [&](const fs::path& assets) {
+             editRoom(assets, [](json& j) { j["children"][0]["components"] = {{{"type", "NoSuchThing"}}}; });
+         },
+         1,
+         {roomFile + ": " + object + ": components: unknown component type \"NoSuchThing\""}},
+        {"a cut-off file",
+         [&](const fs::path& assets) {
+             const std::string text = Slurp(assets / roomFile);
+             std::ofstream(assets / roomFile) << text.substr(0, text.size() / 2);
+         },
+         1,
+         {roomFile + ": invalid JSON"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path assets = dir / "assets";
+        fs::remove_all(assets);
+        fs::copy(shipped, assets, fs::copy_options::recursive);
+        c.edit(assets);
+        const Result r = Run("--check --assets " + assets.string());
+        EXPECT_EQ(r.code, c.code) << r.out << r.err;
+        for (const std::string& m : c.messages)
+            EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+    }
+}
+
+// The committed field reference is what the registry says today: a field added, renamed or
+// documented anew without `make field-reference` fails here, naming the first line that differs.
+TEST_F(CommandLineTest, TheCommittedFieldReferenceIsCurrent) {
+    const Result r = Run("--field-reference");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string committed = Slurp(fs::path(LL_SOURCE_DIR) / "docs/field-reference.md");
+    if (r.out == committed) return;
+    std::istringstream now(r.out), was(committed);
+    std::string a, b;
+    int line = 1;
+    while (std::getline(now, a) && std::getline(was, b) && a == b) ++line;
+    ADD_FAILURE() << "docs/field-reference.md is not current (run make field-reference); line " << line
+                  << ":\n  committed: " << b << "\n  generated: " << a;
 }
 
 }  // namespace

@@ -583,3 +583,167 @@ TEST_F(GameScreenshotTest, ThePauseButtonLeadsToTheSettingsWhoseSoundToggleSwitc
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The camera's finish in the real window: the vignette at rest and in danger, the blur behind
+// the pause panel, the render scale, and the floor parting around the robbers.
+class RenderingScreenshotTest : public GameScreenshotTest {
+protected:
+    static double GreyAt(const Image& img, int x, int y) {
+        const unsigned char* p = img.At(x, y);
+        return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+    }
+    // Mean grey of a box of screen pixels (origin bottom left).
+    static double MeanGrey(const Image& img, int x0, int x1, int y0, int y1) {
+        double sum = 0.0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += GreyAt(img, x, y);
+        return sum / ((x1 - x0) * (y1 - y0));
+    }
+    // How sharp a box is: the mean squared step between neighbouring pixels over the box's
+    // variance. A blur lowers it; a dim overlay (which scales both) does not.
+    static double Sharpness(const Image& img, int x0, int x1, int y0, int y1) {
+        double mean = MeanGrey(img, x0, x1, y0, y1), var = 0.0, steps = 0.0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const double g = GreyAt(img, x, y);
+                var += (g - mean) * (g - mean);
+                if (x + 1 < x1 && y + 1 < y1) {
+                    const double dx = GreyAt(img, x + 1, y) - g, dy = GreyAt(img, x, y + 1) - g;
+                    steps += dx * dx + dy * dy;
+                    ++n;
+                }
+            }
+        var /= (x1 - x0) * (y1 - y0);
+        return steps / n / std::max(var, 1e-6);
+    }
+    nlohmann::json PostProcessor() const {
+        return ComponentOf("CameraRig/Shake/Main Camera", "PostProcessor");
+    }
+};
+
+TEST_F(RenderingScreenshotTest, TheVignetteRestsLightAndTightensWhileARobberIsInACone) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/road_caught_solve.json";
+    // Corners against the middle of the same bottom row of floor.
+    auto cornerShare = [](const Image& img) {
+        const double corners =
+            (MeanGrey(img, 0, 16, 0, 16) + MeanGrey(img, kWidth - 16, kWidth, 0, 16)) / 2.0;
+        return corners / MeanGrey(img, kWidth / 2 - 8, kWidth / 2 + 8, 0, 16);
+    };
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 900", "rest.png"), 0) << Log();
+    const Image rest = Load("rest.png");
+    ASSERT_EQ(rest.w, kWidth) << Log();
+    EXPECT_EQ(ComponentOf("GameEvents/Danger", "DangerWatch")["danger"], false);
+    EXPECT_NEAR(PostProcessor()["VignettePower"].get<double>(), 0.16, 0.005);
+    // Measured 0.83: the corners barely darker than the middle at rest.
+    EXPECT_GT(cornerShare(rest), 0.75);
+
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1100", "danger.png"), 0) << Log();
+    const Image danger = Load("danger.png");
+    ASSERT_EQ(danger.w, kWidth) << Log();
+    EXPECT_EQ(ComponentOf("GameEvents/Danger", "DangerWatch")["danger"], true);
+    EXPECT_GT(PostProcessor()["VignettePower"].get<double>(), 0.35) << "the vignette did not tighten";
+    // Measured 0.27 with the robbers in the west cop's cone.
+    EXPECT_LT(cornerShare(danger), 0.5);
+}
+
+TEST_F(RenderingScreenshotTest, TheRoomBlursBehindThePausePanel) {
+    const std::string script = std::string(LL_SOURCE_DIR) + "/tests/e2e/data/pause_settings_solve.json";
+    // The strip of room left of the panel's buttons: walls and floor edges.
+    auto strip = [](const Image& img) { return Sharpness(img, 5, 68, 150, 480); };
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 60", "playing.png"), 0) << Log();
+    const Image playing = Load("playing.png");
+    ASSERT_EQ(playing.w, kWidth) << Log();
+    EXPECT_EQ(PostProcessor()["BlurEnabled"], false);
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 80", "paused.png"), 0) << Log();
+    const Image paused = Load("paused.png");
+    EXPECT_EQ(PostProcessor()["BlurEnabled"], true);
+    // Measured 0.175 playing, 0.052 behind the panel.
+    EXPECT_LT(strip(paused), strip(playing) * 0.6) << strip(paused) << " vs " << strip(playing);
+    // The panel itself stays sharp: RESUME's white letters on green.
+    int white = 0;
+    for (int y = 400; y < 430; ++y)
+        for (int x = 120; x < 240; ++x)
+            if (const unsigned char* p = paused.At(x, y); p[0] > 235 && p[1] > 235 && p[2] > 235) ++white;
+    EXPECT_GT(white, 60) << "no sharp RESUME label";
+}
+
+TEST_F(RenderingScreenshotTest, AtHalfRenderScaleTheRoomIsSofterAndTheHudStaysSharp) {
+    ASSERT_EQ(Run("--level " + ShippedLevel("Heist01") + " --at-frame 150", "full.png"), 0) << Log();
+    const Image full = Load("full.png");
+    ASSERT_EQ(full.w, kWidth) << Log();
+    ASSERT_EQ(Run("--level " + ShippedLevel("Heist01") + " --at-frame 150 --render-scale 0.5", "half.png"), 0)
+        << Log();
+    const Image half = Load("half.png");
+    ASSERT_EQ(half.w, kWidth) << "the picture is the window's size at any render scale";
+    EXPECT_NEAR(ComponentOf("Services", "DynamicResolution")["m_widthScale"].get<double>(), 0.5, 1e-6);
+    // Measured 0.18 at full scale, 0.067 at half.
+    const double sharpFull = Sharpness(full, 30, 330, 150, 450),
+                 sharpHalf = Sharpness(half, 30, 330, 150, 450);
+    EXPECT_LT(sharpHalf, sharpFull * 0.7) << sharpHalf << " vs " << sharpFull;
+    // The room label's white letters land on the same pixels: the HUD is drawn at full size.
+    int white = 0, same = 0;
+    for (int y = kHeight - 50; y < kHeight - 4; ++y)
+        for (int x = kWidth / 2 - 80; x < kWidth / 2 + 80; ++x)
+            if (const unsigned char* p = full.At(x, y); p[0] > 235 && p[1] > 235 && p[2] > 235) {
+                ++white;
+                const unsigned char* q = half.At(x, y);
+                if (q[0] > 235 && q[1] > 235 && q[2] > 235) ++same;
+            }
+    EXPECT_GT(white, 40);
+    EXPECT_GE(same, white * 95 / 100) << "the HUD is not sharp at half render scale";
+}
+
+TEST_F(RenderingScreenshotTest, TheFloorPartsWhereTheRobbersWalk) {
+    ASSERT_EQ(Run("--replay " + replay + " --at-frame 560", "walk.png"), 0) << Log();
+    const Image img = Load("walk.png");
+    ASSERT_EQ(img.w, kWidth) << Log();
+    // The displacement points published this frame: markers where the crowd walked, never the
+    // robbers themselves (whose scale stays 1).
+    const auto points = ComponentOf("FloorRipples", "SendDatas_MultiDisplacementShader")["points"];
+    ASSERT_EQ(points.size(), 20u);
+    const auto robbers = RobbersInPlay();
+    ASSERT_FALSE(robbers.empty());
+    int live = 0;
+    for (const auto& p : points) {
+        if (p[3].get<float>() <= 0.f) continue;
+        ++live;
+        float nearest = 1e9f;
+        const Vec3 at{p[0].get<float>(), 0.f, p[2].get<float>()};
+        for (const Vec3& r : robbers) nearest = std::min(nearest, glm::distance(at, Vec3{r.x, 0.f, r.z}));
+        EXPECT_LT(nearest, 4.f) << "a point far from the crowd";
+    }
+    EXPECT_GE(live, 4) << "the floor gets no points where the crowd walks";
+    for (const auto& o : Dump()["objects"])
+        for (const auto& c : o.value("components", nlohmann::json::array()))
+            if (c["type"] == "FlockAgent" && o["active"] == true) {
+                EXPECT_EQ(o["scale"], nlohmann::json::parse("[1.0, 1.0, 1.0]")) << o["path"];
+            }
+    // The floor around the crowd shows the rings: grey levels vary there, while open floor far
+    // from it is flat.
+    auto spread = [&](const Vec3& world, int r) {
+        const Vec3 s = Screen(world);
+        double lo = 255, hi = 0;
+        for (int y = static_cast<int>(s.y) - r; y <= static_cast<int>(s.y) + r; ++y)
+            for (int x = static_cast<int>(s.x) - r; x <= static_cast<int>(s.x) + r; ++x) {
+                const unsigned char* p = img.At(x, y);
+                if (IsRobberOrange(p) || IsDark(p) || IsStrokeBlue(p)) continue;
+                lo = std::min(lo, GreyAt(img, x, y));
+                hi = std::max(hi, GreyAt(img, x, y));
+            }
+        return hi - lo;
+    };
+    const double open = spread({-3.f, 0, -10.f}, 12);
+    EXPECT_LT(open, 6.0) << "the open floor is not flat";
+    double rippled = 0.0;
+    for (const auto& p : points)
+        if (p[3].get<float>() > 0.f)
+            rippled = std::max(rippled, spread(Vec3{p[0].get<float>(), 0.f, p[2].get<float>()}, 12));
+    EXPECT_GT(rippled, open + 10.0) << "no rings on the floor around the markers";
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,7 +1,6 @@
-// Every shipped solution script, played headless by the real binary, wins its room: the win
-// event of the room's place in the catalogue reaches analytics.jsonl, the saved index moves one on, and the
-// money total is exactly the room's authored reward. A second run on the same data directory
-// starts with that total on the in-game label.
+// Solution scripts through the real binary: the road room on several seeds, the same outcome in
+// a window and headless, and the script's own seed against --seed. Every catalogued room's
+// script is played on two seeds by tests/solutions.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,27 +24,6 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
-// The reward authored for saved level index `level` in the shipped catalogue.
-int AuthoredReward(int level) {
-    const fs::path data = fs::path(LL_SOURCE_DIR) / "assets/data/levels";
-    const auto bank = nlohmann::json::parse(Slurp(data / "LevelsBank.json"));
-    std::vector<std::string> names;
-    for (const auto& chapter : bank.at("chapters"))
-        for (const auto& l : chapter.at("subLevels")) names.push_back(l.get<std::string>().substr(1));
-    const std::string name = level < 0 ? bank.at("tutoLevel").get<std::string>().substr(1)
-                                       : names.at(static_cast<size_t>(level) % names.size());
-    return nlohmann::json::parse(Slurp(data / (name + ".json"))).at("reward").get<int>();
-}
-
-// The text of the component `type` on the object at `path` in a --dump snapshot.
-std::string DumpedText(const nlohmann::json& dump, const std::string& path) {
-    for (const auto& o : dump.at("objects"))
-        if (o.value("path", "") == path)
-            for (const auto& c : o.at("components"))
-                if (c.value("type", "") == "Text") return c.at("text").get<std::string>();
-    return "<no " + path + ">";
-}
-
 // The room a shipped script plays (its "level", "@Name"), as a saved index: -1 for the tutorial.
 int ScriptLevel(const fs::path& script) {
     const auto name = nlohmann::json::parse(Slurp(script)).at("level").get<std::string>().substr(1);
@@ -53,54 +31,6 @@ int ScriptLevel(const fs::path& script) {
         nlohmann::json::parse(Slurp(fs::path(LL_SOURCE_DIR) / "assets/data/levels/LevelsBank.json"));
     return name == bank.at("tutoLevel").get<std::string>().substr(1) ? -1 : ShippedLevelIndex(name);
 }
-
-class SolutionScriptsTest : public EngineTestWithParam<std::string> {};
-
-TEST_P(SolutionScriptsTest, WinsItsLevel) {
-    const fs::path script = fs::path(LL_SOURCE_DIR) / "assets/solutions" / (GetParam() + ".json");
-    const int level = ScriptLevel(script);
-    ASSERT_GE(level, -1);
-    const fs::path dir =
-        fs::temp_directory_path() / ("lootloop-solve-" + std::to_string(::getpid()) + "-" + GetParam());
-    fs::remove_all(dir);
-    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
-                            " --headless --solve " + script.string() + " --data-dir " +
-                            (dir / "data").string() + " >" + (dir.string() + ".log") + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir.string() + ".log");
-    const std::string analytics = Slurp(dir / "data/analytics.jsonl");
-    EXPECT_NE(analytics.find("\"Level_Win_" + std::to_string(level) + "\""), std::string::npos) << analytics;
-    const auto settings = nlohmann::json::parse(Slurp(dir / "data/settings.json"));
-    EXPECT_EQ(settings.at("CurrentLevelID").get<int>(), level + 1);
-    const int reward = AuthoredReward(level);
-    ASSERT_TRUE(settings.contains("Money")) << settings.dump();
-    EXPECT_EQ(settings.at("Money").get<int>(), reward) << "the room's reward, exactly";
-
-    // The next start of the game shows the kept total.
-    const std::string again = std::string("ASAN_OPTIONS=detect_leaks=0 ") + LL_LOOTLOOP +
-                              " --headless --frames 30 --dump " + (dir / "dump.json").string() +
-                              " --data-dir " + (dir / "data").string() + " >" + (dir.string() + ".log") +
-                              " 2>&1";
-    const int status2 = std::system(again.c_str());
-    ASSERT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << Slurp(dir.string() + ".log");
-    const auto dump = nlohmann::json::parse(Slurp(dir / "dump.json"));
-    EXPECT_EQ(DumpedText(dump, "UI/InGameCanvas/MoneyLabel/Digits"), std::to_string(reward));
-    EXPECT_EQ(nlohmann::json::parse(Slurp(dir / "data/settings.json")).at("Money").get<int>(), reward);
-    fs::remove_all(dir);
-    fs::remove(dir.string() + ".log");
-}
-
-INSTANTIATE_TEST_SUITE_P(Shipped, SolutionScriptsTest,
-                         ::testing::Values("tutorial", "tutorial_wrong_first", "red_line", "laser_slalom",
-                                           "press_to_pass", "heist_02", "closed_door", "hold_the_slab",
-                                           "heist_01", "two_buttons", "double_hold", "one_button_two_ways",
-                                           "hold_and_press", "grand_vault", "road_01", "level_01",
-                                           "long_hall_01", "night_watch", "rush_hour", "split_shift",
-                                           "long_corridor", "crosstown", "bank_job", "loot_alley", "one_cop",
-                                           "cops_call", "long_winding", "steady_beat", "cop_trap",
-                                           "split_crew", "night_shift", "big_job", "double_cross",
-                                           "switchback", "gauntlet", "heavy_lifting", "handoff", "the_vault"),
-                         [](const auto& info) { return info.param; });
 
 // The road room is won by timing, not by luck of one seed: its script, with the seed left to the
 // command line, wins on several.

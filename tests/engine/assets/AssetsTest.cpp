@@ -45,6 +45,21 @@ TEST_F(AssetsTest, DataAssetsFromJsonWithDefaultsAndReferences) {
     EXPECT_EQ(assets().All<TestSettings>().size(), 2u);
 }
 
+// A data asset may be written where it is referenced: it is made with the reference's type,
+// enabled once, and found by its name like any other.
+TEST_F(AssetsTest, DataAssetWrittenInPlaceOfItsReference) {
+    auto* hard = dynamic_cast<TestSettings*>(assets().AddAssetJson(
+        R"({"type": "TestSettings", "name": "Hard", "fallback": {"name": "Easy", "count": 3}})"_json));
+    ASSERT_NE(hard, nullptr);
+    EXPECT_TRUE(assets().problems().empty()) << assets().problems().front();
+    auto* easy = assets().Get<TestSettings>("Easy");
+    ASSERT_NE(easy, nullptr);
+    EXPECT_EQ(hard->fallback, easy);
+    EXPECT_EQ(easy->count, 3);
+    EXPECT_EQ(easy->speed, 2.f);  // default kept
+    EXPECT_EQ(easy->enabledCalls, 1);
+}
+
 TEST_F(AssetsTest, TemplateFromJsonHoldsTheAuthoredTree) {
     assets().AddAssetJson(R"({"type": "TestSettings", "name": "Easy"})"_json);
     json door = kDoor;

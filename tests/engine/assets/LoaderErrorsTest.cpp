@@ -203,8 +203,22 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(asset.json: @X: fallback: no data asset named "Nope")"},
         AssetCase{"AssetOfTheWrongType", R"({"type": "TestSettings", "name": "X", "fallback": "@Other"})",
                   R"(asset.json: @X: fallback: asset "Other" is a OtherSettings, not a TestSettings)"},
-        AssetCase{"AssetRefNotAString", R"({"type": "TestSettings", "name": "X", "fallback": 3})",
-                  R"(asset.json: @X: fallback: expected an asset name "@Name", got an integer)"}),
+        AssetCase{
+            "AssetRefNotAString", R"({"type": "TestSettings", "name": "X", "fallback": 3})",
+            R"(asset.json: @X: fallback: expected an asset name "@Name" or the asset written in place {"name": ...}, got an integer)"},
+        // An asset written in place of its reference is checked as one of its own file would be.
+        AssetCase{"InPlaceNameTaken",
+                  R"({"type": "TestSettings", "name": "X", "fallback": {"name": "Taken"}})",
+                  R"(asset.json: name: a data asset named "Taken" exists already)"},
+        AssetCase{"InPlaceWithoutName", R"({"type": "TestSettings", "name": "X", "fallback": {"count": 1}})",
+                  R"(asset.json: a data asset needs "type" and "name" strings)"},
+        AssetCase{
+            "InPlaceOfTheWrongType",
+            R"({"type": "TestSettings", "name": "X", "fallback": {"type": "OtherSettings", "name": "Y"}})",
+            R"(asset.json: @X: fallback: the asset written in place is a "OtherSettings", not a TestSettings)"},
+        AssetCase{"InPlaceFieldOutOfRange",
+                  R"({"type": "TestSettings", "name": "X", "fallback": {"name": "Y", "count": 11}})",
+                  "asset.json: @Y: count: 11 is outside 0..10"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Values exactly at a field's bounds are the last accepted ones: no problem, the value kept.

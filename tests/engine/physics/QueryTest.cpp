@@ -159,6 +159,64 @@ TEST_F(QueryTest, RaycastAllListsEveryColliderNearestFirst) {
                     .size() == 1);
 }
 
+TEST_F(QueryTest, AQueryOfOtherLayersLeavesMovedBodiesFoundByTheNext) {
+    // A query that cannot meet a moved body need not box it again; one that can must see it
+    // where it went, also after the first took its new pose without boxing it.
+    GameObject& floor = Make("Floor", Vec3{0.f, -1.f, 0.f});
+    floor.SetLayer(kWalls);
+    Box(floor, Vec3{40.f, 1.f, 40.f});
+    GameObject& r = Make("Robber", Vec3{0.f, 0.f, 0.f});
+    r.SetLayer(kRobbers);
+    Box(r, Vec3{0.5f});
+    Rigidbody& rb = Body(r);
+    const Vec3 spots[] = {{5.f, 0.f, 0.f}, {5.f, 0.f, 6.f}, {-7.f, 0.f, -3.f}};
+    for (const Vec3& spot : spots) {
+        Step();
+        rb.SetPosition(spot);  // a teleport: no sweep, no box for the motion
+        RaycastHit hit;
+        const Vec3 above = spot + Vec3{0.f, 5.f, 0.f}, down{0.f, -1.f, 0.f};
+        ASSERT_TRUE(Physics::Raycast(above, down, hit, 10.f, LayerMask::Of(kWalls))) << math::ToString(spot);
+        EXPECT_EQ(hit.gameObject(), &floor) << math::ToString(spot);
+        ASSERT_TRUE(Physics::Raycast(above, down, hit, 10.f, LayerMask::Of(kRobbers)))
+            << math::ToString(spot);
+        EXPECT_EQ(hit.gameObject(), &r) << math::ToString(spot);
+        EXPECT_EQ(Physics::OverlapSphere(spot, 0.1f, LayerMask::Of(kRobbers)).size(), 1u)
+            << math::ToString(spot);
+    }
+}
+
+TEST_F(QueryTest, OverlapSphereFixedPassesOverDynamicBodies) {
+    GameObject& wall = Make("Wall", Vec3{0.f, 0.f, 0.f});
+    Box(wall);
+    GameObject& door = Make("Door", Vec3{1.f, 0.f, 0.f});
+    Box(door);
+    Body(door, true);
+    GameObject& robber = Make("Robber", Vec3{-1.f, 0.f, 0.f});
+    Box(robber);
+    Body(robber);
+    GameObject& volume = Make("Volume", Vec3{0.f, 0.f, 1.f});
+    Box(volume, Vec3{1.f}, true);
+    Step();
+    struct Row {
+        bool fixedOnly;
+        QueryTriggerInteraction q;
+        std::vector<std::string> expected;  // in creation order
+    };
+    const Row rows[] = {
+        {false, QueryTriggerInteraction::Collide, {"Wall", "Door", "Robber", "Volume"}},
+        {true, QueryTriggerInteraction::Collide, {"Wall", "Door", "Volume"}},
+        {true, QueryTriggerInteraction::Ignore, {"Wall", "Door"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> names;
+        const auto found = row.fixedOnly
+                               ? Physics::OverlapSphereFixed(Vec3{0.f}, 3.f, LayerMask::Everything(), row.q)
+                               : Physics::OverlapSphere(Vec3{0.f}, 3.f, LayerMask::Everything(), row.q);
+        for (Collider* c : found) names.push_back(c->gameObject().name());
+        EXPECT_EQ(names, row.expected) << "fixed only " << row.fixedOnly;
+    }
+}
+
 TEST_F(QueryTest, OverlapSphereFindsTouchingColliders) {
     Corridor();
     GameObject& s = Make("Ball", Vec3{3.f, 0.f, 2.f});

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include "RenderFixture.h"
+#include "engine/assets/Assets.h"
 #include "engine/render/Gl.h"
+#include "engine/render/ShaderAsset.h"
+#include "engine/render/ShaderGlobals.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/render/Light.h"
@@ -52,6 +55,17 @@ protected:
         std::string error;
         window = Window::Create(o, error);
         ASSERT_TRUE(window) << error;
+        LoadShippedShaders();
+    }
+    // The game's shader assets, from the source tree: compiled and drawn like the built-ins.
+    static void LoadShippedShaders() {
+        Assets& assets = Assets::Get();
+        assets.SetRoot(std::string(LL_SOURCE_DIR) + "/assets");
+        for (const auto& e : std::filesystem::directory_iterator(assets.root() + "/data/shaders")) {
+            std::vector<std::string> problems;
+            ASSERT_TRUE(assets.AddAssetJson(ReadJsonFile(e.path().string(), problems), e.path().string()));
+        }
+        ASSERT_TRUE(assets.problems().empty()) << assets.problems().front();
     }
     void TearDown() override {
         scene.reset();
@@ -86,6 +100,9 @@ TEST_P(GlTest, ContextIsPublishedAndEveryShaderCompiles) {
     EXPECT_EQ(GraphicsContext::height(), 640);
     EXPECT_EQ(window->glDescription().find("OpenGL ES") != std::string::npos, GetParam())
         << window->glDescription();
+    // The shader assets are compiled too.
+    for (const char* asset : {"VignetteShader", "BlurShader", "GroundShader", "WormHoleShader"})
+        EXPECT_TRUE(FindShader(asset)) << asset;
     const std::vector<std::string> failures = ShaderCache::Get().CompileAll();
     EXPECT_TRUE(failures.empty()) << failures.front();
     window.reset();
@@ -291,7 +308,7 @@ public:
 TEST_P(GlTest, ImageEffectsReceiveTheFrameAndWriteTheScreen) {
     Camera& cam = TopDownCamera();
     cam.backgroundColor = Color{0, 0, 1, 1};
-    Material& vignette = MakeMaterial("Vignette");
+    Material& vignette = MakeMaterial("VignetteShader");
     vignette.SetFloat("_VignettePower", 1.f);
     vignette.SetColor("_VignetteColor", Color{1, 0, 0, 1});
     auto* effect = cam.gameObject().AddComponent<TintCorners>();
@@ -355,6 +372,123 @@ TEST_P(GlTest, AThousandRobbersTakeAHandfulOfDrawCalls) {
     Frame("crowd");
     EXPECT_EQ(renderer().stats().instances, 4000);
     EXPECT_EQ(renderer().stats().drawCalls, 4);
+}
+
+// Records what a camera hands its effects: the frame's size and its depth texture.
+class Probe : public ImageEffect {
+public:
+    Material* material = nullptr;
+    int sourceW = 0, sourceH = 0;
+    unsigned depthId = 0;
+    bool sawDepth = false;
+    void OnRenderImage(RenderTexture& src, RenderTexture& dst) override {
+        sourceW = src.width();
+        sourceH = src.height();
+        const Camera* cam = GetComponent<Camera>();
+        sawDepth = cam && cam->activeDepthTexture;
+        depthId = sawDepth ? cam->activeDepthTexture->depthTextureId() : 0;
+        Graphics::Blit(src, dst, material);
+    }
+};
+
+TEST_P(GlTest, TheDepthTextureIsRenderedOnlyWhenTheCameraAsksForIt) {
+    Camera& cam = TopDownCamera();
+    cam.backgroundColor = Color{0, 0, 1, 1};
+    Material& box = MakeMaterial("Unlit", 2000, Color{1, 0, 0, 1});
+    MakeMesh("Box", {0, 0, 0}, {&box}).transform().SetLocalScale({4, 4, 4});
+    // Shows the depth as grey: the far plane white, the box's top darker.
+    static const char* kDepthFragment = R"(
+uniform sampler2D _MainTex;
+uniform sampler2D _CameraDepthTexture;
+in vec2 vUV;
+void main() { fragColor = vec4(vec3(texture(_CameraDepthTexture, vUV).r), 1.0); }
+)";
+    ShaderInfo info;
+    info.name = "TestDepthView";
+    info.cull = CullMode::Off;
+    info.zWrite = info.zTest = false;
+    RegisterShader(info, std::string(BuiltinVertexBody("Screen")), kDepthFragment);
+    Material& view = MakeMaterial("TestDepthView");
+    auto* probe = cam.gameObject().AddComponent<Probe>();
+    probe->material = &view;
+    RgbaImage img = Frame();
+    EXPECT_FALSE(probe->sawDepth) << "a depth texture nobody asked for";
+    EXPECT_EQ(renderer().stats().depthTextures, 0);
+    cam.depthTexture = true;
+    img = Frame("depth");
+    EXPECT_TRUE(probe->sawDepth);
+    EXPECT_NE(probe->depthId, 0u);
+    EXPECT_EQ(renderer().stats().depthTextures, 1);
+    EXPECT_EQ(cam.activeDepthTexture, nullptr) << "kept past the camera's effects";
+    const Rgb far = PixelAt(img, 4, 4), nearer = PixelAt(img, 180, 320);
+    EXPECT_GT(far.r, 250) << Str(far);
+    EXPECT_LT(nearer.r, far.r - 2) << Str(nearer) << " vs " << Str(far);
+    EXPECT_EQ(RenderTexture::temporariesInUse(), 0);
+}
+
+TEST_P(GlTest, TheSceneIsDrawnAtTheRenderScaleAndFillsTheScreen) {
+    Camera& cam = TopDownCamera();
+    cam.backgroundColor = Color{0, 1, 0, 1};
+    auto* probe = cam.gameObject().AddComponent<Probe>();
+    struct Case {
+        float scale;
+        int w, h;
+    };
+    // Rounded up in float, like the render-scale report: 0.3 as a float times 360 lands a hair
+    // above 108 (109), times 640 exactly on 192.
+    for (const Case c :
+         {Case{1.f, 360, 640}, Case{0.5f, 180, 320}, Case{0.75f, 270, 480}, Case{0.3f, 109, 192}}) {
+        ScalableBufferManager::ResizeBuffers(c.scale, c.scale);
+        const RgbaImage img = Frame();
+        EXPECT_EQ(probe->sourceW, c.w) << c.scale;
+        EXPECT_EQ(probe->sourceH, c.h) << c.scale;
+        EXPECT_EQ(ScalableBufferManager::ScaledWidth(360), c.w);
+        EXPECT_EQ(ScalableBufferManager::ScaledHeight(640), c.h);
+        EXPECT_GT(PixelAt(img, 358, 638).g, 240) << "the scaled frame does not reach the corner";
+    }
+    ScalableBufferManager::ResizeBuffers(1.f, 1.f);
+}
+
+// The floor's shader bends around the published displacement points and lies flat where
+// there are none (radius 0 is an empty slot); the swirl shows only within the worm hole's range.
+TEST_P(GlTest, TheGroundBendsAroundDisplacementPointsAndTheSwirlAroundTheWormHole) {
+    Camera& cam = TopDownCamera();
+    cam.backgroundColor = Color{0, 0, 0, 1};
+    Material& ground = MakeMaterial("GroundShader", 2000, Color{0.8f, 0.85f, 0.9f, 1});
+    MakeMesh("Plane", {0, 0, 0}, {&ground});
+    auto spread = [&](const RgbaImage& img, const Vec3& at) {
+        int lo = 255, hi = 0;
+        const Vec3 c = cam.WorldToScreenPoint(at);
+        for (int dy = -25; dy <= 25; ++dy)
+            for (int dx = -25; dx <= 25; ++dx) {
+                const Rgb p = PixelAt(img, static_cast<int>(c.x) + dx, static_cast<int>(c.y) + dy);
+                lo = std::min(lo, p.g);
+                hi = std::max(hi, p.g);
+            }
+        return hi - lo;
+    };
+    std::vector<Vec4> points(20, Vec4{0.f});
+    points[3] = Vec4{2, 0, 2, 0};  // a slot emptied: no bend
+    ShaderGlobals::SetVectorArray("GLOBAL_Points", points);
+    ShaderGlobals::SetInt("GLOBAL_PointsNumber", 20);
+    const RgbaImage flat = Frame("ground_flat");
+    EXPECT_LE(spread(flat, {2, 0, 2}), 2) << "the floor bends around an empty slot";
+    points[3].w = 0.8f;
+    ShaderGlobals::SetVectorArray("GLOBAL_Points", points);
+    const RgbaImage bent = Frame("ground_bent");
+    EXPECT_GT(spread(bent, {2, 0, 2}), 12) << "no rings around the point";
+    EXPECT_LE(spread(bent, {-3, 0, -3}), 2) << "the rings reach far from the point";
+
+    Material& swirl = MakeMaterial("WormHoleShader", 2990, Color{1, 0.9f, 0.3f, 1});
+    MakeMesh("FlatQuad", {0, 0.05f, 0}, {&swirl}).transform().SetLocalScale({8, 1, 8});
+    ShaderGlobals::SetVector("GLOBAL_WormHolePos", Vec4{-2, 0, 0, 0});
+    ShaderGlobals::SetFloat("GLOBAL_WormHoleRange", 1.5f);
+    ShaderGlobals::SetFloat("GLOBAL_WormHolePower", 1.f);
+    const RgbaImage swirled = Frame("swirl");
+    const Rgb outside = PixelOf(swirled, cam, {2.5f, 0, -2.5f});
+    const Rgb plain = PixelOf(bent, cam, {2.5f, 0, -2.5f});
+    EXPECT_GT(spread(swirled, {-2, 0, 0}), 30) << "no swirl at the worm hole";
+    EXPECT_EQ(outside.r, plain.r) << "the swirl reaches beyond its range " << Str(outside);
 }
 
 // Components' OnGUI draws the Dear ImGui overlay over the frame.

@@ -17,6 +17,13 @@ TEST(MaterialAssetsTest, EveryAuthoredMaterialLoadsAndChecks) {
     const std::filesystem::path dir = std::filesystem::path(LL_SOURCE_DIR) / "assets/data/materials";
     Assets& assets = Assets::Get();
     assets.Reset();
+    // The shader assets some materials draw with, first (as the loader enables them first).
+    assets.SetRoot(std::string(LL_SOURCE_DIR) + "/assets");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.parent_path() / "shaders")) {
+        std::vector<std::string> problems;
+        ASSERT_TRUE(
+            assets.AddAssetJson(ReadJsonFile(entry.path().string(), problems), entry.path().string()));
+    }
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".json") continue;

@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/guards/Cop.h"
+#include "game/guards/DangerWatch.h"
 #include "game/guards/FieldOfViewDistBase.h"
 
 namespace guards_test {
@@ -20,6 +21,10 @@ class CatchLog : public engine::Component {
 public:
     std::vector<Vec3> points;
     void Got(Vec3 p) { points.push_back(p); }
+    // The danger watch's two events, by frame.
+    std::vector<std::string> danger;
+    void DangerStarted() { danger.push_back("started"); }
+    void DangerEnded() { danger.push_back("ended"); }
 };
 
 }  // namespace guards_test
@@ -27,6 +32,8 @@ public:
 LL_REGISTER_TYPE_AS(guards_test::CatchLog, GuardsTestCatchLog, "GuardsTestCatchLog") {
     t.Base<engine::Component>();
     t.Op("Got", &guards_test::CatchLog::Got);
+    t.Op("DangerStarted", &guards_test::CatchLog::DangerStarted);
+    t.Op("DangerEnded", &guards_test::CatchLog::DangerEnded);
 }
 
 namespace {
@@ -283,6 +290,56 @@ TEST_F(CopTest, CatchPointAlertsOtherCops) {
     ASSERT_TRUE(other.navMeshAgent->hasPath());
     EXPECT_NEAR(other.navMeshAgent->destination().x, 3.f, 0.2f);
     EXPECT_NEAR(other.navMeshAgent->destination().z, 4.f, 0.2f);
+}
+
+}  // namespace
+
+namespace {
+
+// The vignette's cue: danger begins when a living robber is in a cone or a cop walks to an
+// alert, and ends half a second after both are over (never in between).
+TEST_F(CopTest, DangerIsARobberInSightOrAnAlertedCopAndEndsAfterACalmSpell) {
+    Floor();
+    Cop& cop = MakeCop();
+    cop.refreshRate = 100.f;  // no catch: the robber stays in sight
+    auto* watch = scene->CreateGameObject("Danger").AddComponent<game::DangerWatch>();
+    watch->calmSeconds = 0.5f;
+    watch->onDangerStarted.AddCall(*log, "DangerStarted");
+    watch->onDangerEnded.AddCall(*log, "DangerEnded");
+    FlockAgent& robber = Robber(Vec3{0.f, 0.f, 2.f});
+    Frames(5);
+    EXPECT_TRUE(log->danger.empty());
+    // A dead robber in sight is no danger; a living one is, once.
+    robber.alive = false;
+    Sees(cop, {&robber});
+    Frames(3);
+    EXPECT_TRUE(log->danger.empty());
+    robber.alive = true;
+    Frames(10);
+    EXPECT_EQ(log->danger, std::vector<std::string>{"started"});
+    // Out of sight for less than the calm spell, then back: still one danger.
+    Sees(cop, {});
+    Frames(31);
+    Sees(cop, {&robber});
+    Frames(2);
+    EXPECT_EQ(log->danger, std::vector<std::string>{"started"});
+    // Out of sight for good: ended on the frame half a second (32 frames) later.
+    Sees(cop, {});
+    Frames(31);
+    EXPECT_EQ(log->danger.size(), 1u);
+    Frame();
+    EXPECT_EQ(log->danger, (std::vector<std::string>{"started", "ended"}));
+    // A cop sent to an alert is danger until it arrives or stops.
+    cop.Alerted(Vec3{0.f, 0.f, 6.f});
+    EXPECT_TRUE(cop.IsAlerted());
+    Frame();
+    EXPECT_EQ(log->danger.size(), 3u);
+    Sees(cop, {&robber});  // it sees the robber and stops: still in danger while in sight
+    Frame();
+    EXPECT_FALSE(cop.IsAlerted());
+    Sees(cop, {});
+    Frames(40);
+    EXPECT_EQ(log->danger, (std::vector<std::string>{"started", "ended", "started", "ended"}));
 }
 
 }  // namespace
