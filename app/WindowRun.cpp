@@ -13,6 +13,7 @@
 #include "engine/platform/FramePacer.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/AppEvents.h"
+#include "engine/render/GraphicsContext.h"
 #include "engine/render/Material.h"
 #include "engine/render/PresentPacing.h"
 #include "engine/render/Screenshot.h"
@@ -24,7 +25,8 @@
 namespace app {
 namespace {
 
-constexpr float kLongestFrame = 0.1f;  // a stall (window drag, debugger) is not simulated in one step
+constexpr float kLongestFrame = 0.1f;        // a stall (window drag, debugger) is not simulated in one step
+constexpr int kDrawnBeforeScreenshot = 120;  // frames drawn before a screenshot's frame
 
 // `lootloop --check` also checks the materials: shader names and texture files.
 [[maybe_unused]] const bool kMaterialCheck = [] {
@@ -107,8 +109,14 @@ bool WindowLoop::Frame() {
     const float real = std::min(std::chrono::duration<float>(now - last_).count(), kLongestFrame);
     last_ = now;
     const float delta = options_.useFixedDelta ? options_.fixedDelta : real;
-    window_->ClearBackBuffer();
+    // A screenshot run draws only the frames just before its picture (enough for trails and
+    // fades to have their history); the ones before are simulated alone, far faster.
+    const bool draws = options_.screenshotPath.empty() ||
+                       frames_ + 1 + kDrawnBeforeScreenshot >= std::max(1, options_.screenshotFrame);
+    engine::GraphicsContext::SetDrawsFrame(draws);
+    if (draws) window_->ClearBackBuffer();
     if (callbacks_.frame && !callbacks_.frame(delta)) running = false;
+    engine::GraphicsContext::SetDrawsFrame(true);
     ++frames_;
 
     // The picture of this frame, read before the swap leaves the back buffer undefined.
@@ -122,7 +130,7 @@ bool WindowLoop::Frame() {
         }
         running = false;
     }
-    window_->Swap();
+    if (draws) window_->Swap();
     if (options_.maxFrames > 0 && frames_ >= options_.maxFrames) running = false;
 
         // The target frame rate: the swap interval, and our own pacing where that is not enough.

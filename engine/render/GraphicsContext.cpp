@@ -6,6 +6,7 @@ bool g_available = false, g_gles = false;
 int g_w = 1080, g_h = 1920;
 float g_dpi = 1.f;
 int g_samples = 0;
+bool g_draws = true;
 }  // namespace
 bool GraphicsContext::available() {
     return g_available;
@@ -27,6 +28,12 @@ int GraphicsContext::msaaSamples() {
 }
 void GraphicsContext::SetMsaaSamples(int samples) {
     g_samples = samples;
+}
+bool GraphicsContext::drawsFrame() {
+    return g_draws;
+}
+void GraphicsContext::SetDrawsFrame(bool draws) {
+    g_draws = draws;
 }
 void GraphicsContext::Set(bool available, bool gles, int width, int height, float dpiScale) {
     g_available = available;

@@ -14,6 +14,11 @@ struct GraphicsContext {
     // take as many, so drawing through image effects keeps the window's antialiasing.
     static int msaaSamples();
     static void SetMsaaSamples(int samples);
+    // Whether this frame is drawn. A run that only wants the picture of a late frame (a
+    // screenshot) simulates the frames before it without drawing them; the scene's state is the
+    // same either way, since nothing the game decides reads what was drawn.
+    static bool drawsFrame();
+    static void SetDrawsFrame(bool draws);
 };
 
 }  // namespace engine

@@ -135,7 +135,7 @@ void Renderer::BuildDrawList(const Camera& camera, DrawList& out) {
 }
 
 void Renderer::OnRender(Scene&) {
-    if (!GraphicsContext::available()) return;
+    if (!GraphicsContext::available() || !GraphicsContext::drawsFrame()) return;
     const auto now = std::chrono::steady_clock::now();
     BeginGpuTimer();
     RenderDevice& dev = RenderDevice::Get();
@@ -262,7 +262,7 @@ void Renderer::RenderCamera(Camera& camera, const LightingState& lighting) {
 }
 
 void Renderer::OnOverlay(Scene& scene) {
-    if (!GraphicsContext::available()) return;
+    if (!GraphicsContext::available() || !GraphicsContext::drawsFrame()) return;
     Window* w = Window::Current();
     if (!w || !w->guiReady()) return;
     w->BeginGui();

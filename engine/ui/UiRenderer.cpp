@@ -175,7 +175,7 @@ private:
 
 void UiRenderer::OnRender(Scene& scene) {
     HookCameraPass(scene);
-    if (!GraphicsContext::available()) return;
+    if (!GraphicsContext::available() || !GraphicsContext::drawsFrame()) return;
     BuildGeometry(scene, vertices_, indices_, batches_);
     if (indices_.empty()) return;
     Draw(vertices_, indices_, batches_, true);
