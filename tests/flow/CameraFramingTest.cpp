@@ -184,6 +184,6 @@ INSTANTIATE_TEST_SUITE_P(Shipped, CameraFramingTest,
                                            "crosstown", "bank_job", "loot_alley", "one_cop", "cops_call",
                                            "long_winding", "steady_beat", "cop_trap", "split_crew",
                                            "night_shift", "big_job", "double_cross", "switchback", "gauntlet",
-                                           "heavy_lifting", "the_vault"));
+                                           "heavy_lifting", "handoff", "the_vault"));
 
 }  // namespace
