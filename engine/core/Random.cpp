@@ -59,7 +59,8 @@ int RandomStream::Range(int a, int b) {
             low = static_cast<uint32_t>(product);
         }
     }
-    return a + static_cast<int>(product >> 32);
+    // In 64 bits: a span over INT_MAX puts the offset past what an int holds on its own.
+    return static_cast<int>(static_cast<int64_t>(a) + static_cast<int64_t>(product >> 32));
 }
 
 Vec3 RandomStream::InsideUnitSphere() {

@@ -717,7 +717,8 @@ TEST_F(RenderingScreenshotTest, TheFloorPartsWhereTheRobbersWalk) {
         EXPECT_LT(nearest, 4.f) << "a point far from the crowd";
     }
     EXPECT_GE(live, 4) << "the floor gets no points where the crowd walks";
-    for (const auto& o : Dump()["objects"])
+    const nlohmann::json dump = Dump();  // kept alive: the loop walks into it
+    for (const auto& o : dump["objects"])
         for (const auto& c : o.value("components", nlohmann::json::array()))
             if (c["type"] == "FlockAgent" && o["active"] == true) {
                 EXPECT_EQ(o["scale"], nlohmann::json::parse("[1.0, 1.0, 1.0]")) << o["path"];
