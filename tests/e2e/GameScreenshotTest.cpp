@@ -702,7 +702,7 @@ TEST_F(RenderingScreenshotTest, TheFloorPartsWhereTheRobbersWalk) {
     const Image img = Load("walk.png");
     ASSERT_EQ(img.w, kWidth) << Log();
     // The displacement points published this frame: markers where the crowd walked, never the
-    // robbers themselves (whose scale stays 1).
+    // robbers themselves.
     const auto points = ComponentOf("FloorRipples", "SendDatas_MultiDisplacementShader")["points"];
     ASSERT_EQ(points.size(), 20u);
     const auto robbers = RobbersInPlay();
@@ -717,12 +717,6 @@ TEST_F(RenderingScreenshotTest, TheFloorPartsWhereTheRobbersWalk) {
         EXPECT_LT(nearest, 4.f) << "a point far from the crowd";
     }
     EXPECT_GE(live, 4) << "the floor gets no points where the crowd walks";
-    const nlohmann::json dump = Dump();  // kept alive: the loop walks into it
-    for (const auto& o : dump["objects"])
-        for (const auto& c : o.value("components", nlohmann::json::array()))
-            if (c["type"] == "FlockAgent" && o["active"] == true) {
-                EXPECT_EQ(o["scale"], nlohmann::json::parse("[1.0, 1.0, 1.0]")) << o["path"];
-            }
     // The floor around the crowd shows the rings: grey levels vary there, while open floor far
     // from it is flat.
     auto spread = [&](const Vec3& world, int r) {

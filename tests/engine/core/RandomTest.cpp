@@ -120,7 +120,7 @@ TEST(RandomTest, IntRangeDrawsWhatTheDesktopLibraryDraws) {
             const uint32_t span = static_cast<uint32_t>(static_cast<int64_t>(c.b) - c.a);
             std::uniform_int_distribution<uint32_t> d(0, span - 1);
             for (int i = 0; i < 200; ++i)
-                ASSERT_EQ(ours.Range(c.a, c.b), c.a + static_cast<int>(d(reference)))
+                ASSERT_EQ(ours.Range(c.a, c.b), static_cast<int>(int64_t{c.a} + int64_t{d(reference)}))
                     << "seed " << seed << ", [" << c.a << ", " << c.b << "), draw " << i;
         }
     }
