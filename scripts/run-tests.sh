@@ -7,8 +7,11 @@ jobs=$(nproc)
 # Mesa's software rasteriser starts a thread per core in every GL process; with a test per core
 # already running, more than two only spin.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+# LL_CTEST_EXCLUDE: a regular expression of tests to leave out of this run (CI's second pass).
+exclude=()
+[ -n "${LL_CTEST_EXCLUDE:-}" ] && exclude=(-E "$LL_CTEST_EXCLUDE")
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  exec xvfb-run -a -s '-screen 0 1280x1024x24' ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  exec xvfb-run -a -s '-screen 0 1280x1024x24' ctest --test-dir "$build" --output-on-failure -j "$jobs" "${exclude[@]}"
 fi
 [ -z "${DISPLAY:-}" ] && export SDL_VIDEODRIVER=offscreen
-exec ctest --test-dir "$build" --output-on-failure -j "$jobs"
+exec ctest --test-dir "$build" --output-on-failure -j "$jobs" "${exclude[@]}"
