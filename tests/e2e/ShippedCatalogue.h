@@ -18,7 +18,10 @@ inline int ShippedLevelIndex(const std::string& name) {
     int index = 0;
     for (const auto& chapter : bank.at("chapters"))
         for (const auto& level : chapter.at("subLevels")) {
-            if (level.get<std::string>() == "@" + name) return index;
+            // An entry is a reference ("@Name") or level data written in place ({"name": ...}).
+            const bool named = level.is_string() ? level.get<std::string>() == "@" + name
+                                                 : level.value("name", std::string()) == name;
+            if (named) return index;
             ++index;
         }
     ADD_FAILURE() << name << " is not in the shipped catalogue";

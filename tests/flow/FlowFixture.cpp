@@ -1,5 +1,6 @@
 #include "flow/FlowFixture.h"
 
+#include "e2e/ShippedCatalogue.h"
 #include <unistd.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -42,16 +43,7 @@ app::GameOptions FlowTest::Options(int level, uint32_t seed) const {
 }
 
 int FlowTest::CataloguedLevel(const std::string& name) {
-    std::ifstream in(std::filesystem::path(LL_SOURCE_DIR) / "assets/data/levels/LevelsBank.json");
-    const auto bank = nlohmann::json::parse(in);
-    int index = 0;
-    for (const auto& chapter : bank.at("chapters"))
-        for (const auto& level : chapter.at("subLevels")) {
-            if (level.get<std::string>() == "@" + name) return index;
-            ++index;
-        }
-    ADD_FAILURE() << name << " is not in the shipped catalogue";
-    return -1;
+    return e2e::ShippedLevelIndex(name);
 }
 
 void FlowTest::Start(int level, uint32_t seed) {
