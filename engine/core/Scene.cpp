@@ -68,6 +68,19 @@ void Scene::AddSystemOrdered(SceneSystem* s) {
 void Scene::RegisterComponent(Component& c) {
     c.sceneIndex_ = components_.size();
     components_.push_back(&c);
+    ++componentsSerial_;
+}
+
+const std::vector<Component*>& Scene::ComponentsOfType(std::type_index type,
+                                                       bool (*is)(const Component*)) const {
+    TypeList& l = byType_[type];
+    if (l.serial != componentsSerial_) {
+        l.items.clear();
+        for (Component* c : components_)
+            if (c && is(c)) l.items.push_back(c);
+        l.serial = componentsSerial_;
+    }
+    return l.items;
 }
 
 namespace {
@@ -269,6 +282,7 @@ void Scene::DestroyComponentNow(Component& c) {
     if (c.sceneIndex_ < components_.size() && components_[c.sceneIndex_] == &c) {
         components_[c.sceneIndex_] = nullptr;
         componentsFreed_ = true;
+        ++componentsSerial_;
     }
     for (int p = 0; p < 3; ++p) {
         PassList& l = passLists_[p];
@@ -361,6 +375,8 @@ void Scene::Clear() {
     pendingObjects_.clear();
     pendingComponents_.clear();
     components_.clear();
+    ++componentsSerial_;
+    byType_.clear();
     componentsFreed_ = false;
     for (PassList& l : passLists_) l = PassList{};
     activeStale_ = false;

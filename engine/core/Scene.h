@@ -64,20 +64,19 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     GameObject* Find(std::string_view path) const;
 
-    // Active objects only.
+    // Active objects only, in creation order.
     template <class T>
     T* FindObjectOfType() const {
-        for (Component* c : components_)
-            if (c && !c->destroyPending_ && c->gameObject().activeInHierarchy())
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+        for (Component* c : ComponentsOfType(typeid(T), &IsA<T>))
+            if (!c->destroyPending_ && c->gameObject().activeInHierarchy()) return dynamic_cast<T*>(c);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && !c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        for (Component* c : ComponentsOfType(typeid(T), &IsA<T>))
+            if (!c->destroyPending_ && (includeInactive || c->gameObject().activeInHierarchy()))
+                out.push_back(dynamic_cast<T*>(c));
         return out;
     }
 
@@ -122,6 +121,14 @@ public:
     bool clearing() const { return clearing_; }
 
 private:
+    template <class T>
+    static bool IsA(const Component* c) {
+        return dynamic_cast<const T*>(c) != nullptr;
+    }
+    // The live components for which `is` holds, in creation order; remembered per type until a
+    // component is added or freed, so a per-frame search does not walk the whole scene.
+    const std::vector<Component*>& ComponentsOfType(std::type_index type, bool (*is)(const Component*)) const;
+
     GameObject* InstantiateImpl(const GameObject& original, GameObject* parent, const Vec3* position,
                                 const Quat* rotation);
     void AddSystemOrdered(SceneSystem* s);
@@ -140,7 +147,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;  // creation order; null where freed
-    bool componentsFreed_ = false;        // some entry is null: compacted at the end of the frame
+    uint64_t componentsSerial_ = 0;       // bumped whenever components_ gains or loses one
+    struct TypeList {
+        uint64_t serial = UINT64_MAX;
+        std::vector<Component*> items;
+    };
+    mutable std::unordered_map<std::type_index, TypeList> byType_;
+    bool componentsFreed_ = false;  // some entry is null: compacted at the end of the frame
     // Per pass (FixedUpdate, Update, LateUpdate): the components of types that override it
     // whose OnEnable ran (some disabled since, until the list is next compacted), in creation
     // order up to `sorted`, then in the order they were enabled. The frame's passes walk

@@ -27,6 +27,42 @@ TEST_F(FindTest, FindObjectOfTypeSeesOnlyActiveObjects) {
     EXPECT_EQ(scene->FindObjectsOfType<Recorder>().size(), 2u);
 }
 
+// The search is remembered per type between frames: it must follow every component added,
+// destroyed or freed since it was last asked, in creation order.
+TEST_F(FindTest, FindObjectsOfTypeFollowsComponentsAddedAndDestroyed) {
+    auto labels = [&] {
+        std::vector<std::string> out;
+        for (Recorder* r : scene->FindObjectsOfType<Recorder>()) out.push_back(r->label);
+        return out;
+    };
+    GameObject& a = Make("A");
+    GameObject& b = Make("B");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A", "B"}));
+
+    auto* extra = a.AddComponent<Recorder>();
+    extra->label = "A2";
+    GameObject& c = Make("C");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A", "B", "A2", "C"}));
+    EXPECT_EQ(scene->FindObjectsOfType<Linker>().size(), 0u);
+    c.AddComponent<Linker>();
+    EXPECT_EQ(scene->FindObjectsOfType<Linker>().size(), 1u);
+
+    // A destroyed component is hidden at once, a destroyed object's until the end of the
+    // frame; once freed, neither comes back.
+    scene->Destroy(b.GetComponent<Recorder>());
+    scene->Destroy(&c);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A", "A2", "C"}));
+    scene->Step(kDt);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A", "A2"}));
+    EXPECT_EQ(scene->FindObjectOfType<Linker>(), nullptr);
+    Make("D");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"A", "A2", "D"}));
+    EXPECT_EQ(scene->FindObjectOfType<Recorder>(), a.GetComponent<Recorder>());
+
+    scene->Clear();
+    EXPECT_TRUE(labels().empty());
+}
+
 TEST_F(FindTest, ComponentsInChildrenSkipInactiveObjectsUnlessAsked) {
     GameObject& root = scene->CreateGameObject("Root");
     GameObject& off = Make("Off", &root);
