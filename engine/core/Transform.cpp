@@ -6,7 +6,8 @@
 namespace engine {
 namespace {
 uint64_t g_serial = 0;
-}
+uint64_t g_stamp = 0;  // of world computations, so a stamp never matches another parent's
+}  // namespace
 
 Transform* Transform::parent() const {
     GameObject* p = owner_->parent();
@@ -35,7 +36,7 @@ bool Transform::IsChildOf(const Transform& other) const {
 }
 
 uint64_t Transform::changeSerial() const {
-    // A quiet subtree is not walked on a move: the newest serial on the way up counts.
+    // Descendants are not marked on a move: the newest serial on the way up counts.
     uint64_t s = serial_;
     for (const Transform* p = parent(); p; p = p->parent()) s = std::max(s, p->serial_);
     return s;
@@ -43,30 +44,26 @@ uint64_t Transform::changeSerial() const {
 
 void Transform::SetObserver(TransformObserver* o) {
     observer_ = o;
-    if (o) ClearQuietAbove();
+    if (o) MarkObservedAbove();
 }
 
-void Transform::ClearQuietAbove() {
-    for (Transform* p = parent(); p && p->quietBelow_; p = p->parent()) p->quietBelow_ = false;
+void Transform::MarkObservedAbove() {
+    for (Transform* p = parent(); p && !p->observedBelow_; p = p->parent()) p->observedBelow_ = true;
 }
 
 void Transform::Invalidate() {
     serial_ = ++g_serial;
     dirty_ = true;
     if (observer_) observer_->OnTransformChanged(*this);
-    if (!quietBelow_) {
+    if (observedBelow_) {
         const int n = owner_->childCount();
-        for (int i = 0; i < n; ++i) owner_->child(i)->transform().Invalidate();
-        // Checked after the walk: an observer may have read a child meanwhile.
-        bool quiet = true;
-        for (int i = 0; i < n && quiet; ++i) {
-            const Transform& c = owner_->child(i)->transform();
-            quiet = c.dirty_ && !c.observer_ && c.quietBelow_;
+        for (int i = 0; i < n; ++i) {
+            Transform& c = owner_->child(i)->transform();
+            if (c.observer_ || c.observedBelow_) c.Invalidate();
         }
-        quietBelow_ = quiet;
     }
-    // Observed, or holding what must hear (it may also be newly attached): what holds it is not quiet.
-    if (observer_ || !quietBelow_) ClearQuietAbove();
+    // It may be newly attached: what holds an observed branch must walk down to it.
+    if (observer_ || observedBelow_) MarkObservedAbove();
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -89,17 +86,21 @@ void Transform::SetLocal(const Vec3& p, const Quat& q, const Vec3& s) {
 }
 
 void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+    const Transform* p = parent();
+    if (p) p->UpdateWorld();
+    const uint64_t from = p ? p->worldStamp_ : 0;
+    if (!dirty_ && parentStamp_ == from) return;
     Mat4 local = glm::translate(Mat4{1.f}, localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4{1.f}, localScale_);
-    if (const Transform* p = parent()) {
-        world_ = p->localToWorldMatrix() * local;
-        worldRotation_ = glm::normalize(p->rotation() * localRotation_);
-        p->quietBelow_ = false;  // a descendant is clean now
+    if (p) {
+        world_ = p->world_ * local;
+        worldRotation_ = glm::normalize(p->worldRotation_ * localRotation_);
     } else {
         world_ = local;
         worldRotation_ = localRotation_;
     }
+    parentStamp_ = from;
+    worldStamp_ = ++g_stamp;
     dirty_ = false;
 }
 

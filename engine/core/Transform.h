@@ -81,21 +81,26 @@ public:
 private:
     void Invalidate();
     void UpdateWorld() const;
-    void ClearQuietAbove();
+    void MarkObservedAbove();
 
     GameObject* owner_;
     Vec3 localPosition_{0.f};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.f};
+    // The world pose is pulled, not pushed: a write marks only this transform, and a read
+    // recomputes what changed on the way up (own write, or a parent's pose newer than the one
+    // the cache was made from). Moving a robber thus leaves its meshes and markers untouched
+    // until something reads them.
     mutable Mat4 world_{1.f};
     mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable bool dirty_ = true;
-    uint64_t serial_ = 0;  // of its own last invalidation; ancestors' count too (changeSerial)
+    mutable bool dirty_ = true;         // the local values changed since world_ was made
+    mutable uint64_t worldStamp_ = 0;   // unique per computation of world_
+    mutable uint64_t parentStamp_ = 0;  // the parent's worldStamp_ world_ was made from; 0 = root
+    uint64_t serial_ = 0;               // of its own last invalidation; ancestors' count too (changeSerial)
     TransformObserver* observer_ = nullptr;
-    // Every descendant is dirty already and none is observed: moving this transform need not
-    // walk them (a moving crowd's meshes and markers). Cleared by any descendant becoming
-    // clean or observed.
-    mutable bool quietBelow_ = false;
+    // Some descendant has (or had) an observer: an invalidation must walk down to tell it.
+    // Never cleared, which at worst walks a branch that no longer needs it.
+    bool observedBelow_ = false;
 };
 
 }  // namespace engine
