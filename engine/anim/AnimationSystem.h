@@ -15,11 +15,32 @@ public:
     explicit AnimationSystem(Scene&) {}
     void Add(ClipPlayer& player);
     void Add(Animator& animator);
+    // Told by the components when they are enabled or disabled.
+    void SetEnabled(ClipPlayer& player, bool enabled);
+    void SetEnabled(Animator& animator, bool enabled);
     void OnAnimate(Scene& scene) override;
+    void OnComponentDestroyed(Component& c) override;
 
 private:
-    std::vector<Ref<ClipPlayer>> players_;
-    std::vector<Ref<Animator>> animators_;
+    // One per registered component, in the order they registered. `enabled` is false only
+    // after an OnDisable that no OnEnable has followed, so the stage skips a pooled robber's
+    // cage without touching it; `c` is cleared before the component is freed.
+    struct Slot {
+        Component* c = nullptr;
+        bool enabled = false;
+    };
+    struct List {
+        std::vector<Slot> slots;
+        bool freed = false;  // some slot was cleared: compacted after the stage
+    };
+    static void Add(List& l, Component& c, size_t& slot);
+    static void SetEnabled(List& l, const Component& c, size_t slot, bool enabled);
+    static void Remove(List& l, const Component& c, size_t& slot);
+    template <class T>
+    static void Compact(List& l);
+
+    List players_;
+    List animators_;
 };
 
 }  // namespace engine

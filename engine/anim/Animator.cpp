@@ -64,6 +64,16 @@ void Animator::Awake() {
     if (scene()) scene()->GetSystem<AnimationSystem>().Add(*this);
 }
 
+void Animator::OnEnable() {
+    if (AnimationSystem* sys = scene() ? scene()->FindSystem<AnimationSystem>() : nullptr)
+        sys->SetEnabled(*this, true);
+}
+
+void Animator::OnDisable() {
+    if (AnimationSystem* sys = scene() ? scene()->FindSystem<AnimationSystem>() : nullptr)
+        sys->SetEnabled(*this, false);
+}
+
 void Animator::Init() {
     if (initialised_) return;
     initialised_ = true;
@@ -165,7 +175,7 @@ void Animator::Enter(const std::string& next) {
     stateTime = 0.f;
 }
 
-Animator::Pose Animator::StatePose(const std::string& s, float t) const {
+Animator::Pose Animator::StatePose(const std::string& s, float t, float stride) const {
     Pose p;
     Offset* b = p.bones;
     if (s == "Caught") {
@@ -192,7 +202,6 @@ Animator::Pose Animator::StatePose(const std::string& s, float t) const {
         b[kLeftArm].euler.x = -90.f * lunge;
         b[kRightArm].euler.x = -90.f * lunge;
     } else {
-        const float stride = math::Clamp01(GetFloat(velocityParameter));
         const float step = std::sin(stridePhase_);
         b[kBody].position.y =
             bobHeight * stride * std::fabs(step) + (1.f - stride) * 0.01f * std::sin(idlePhase_);
@@ -218,13 +227,15 @@ void Animator::ApplyPose(const Pose& pose) {
 
 void Animator::Evaluate(float delta) {
     Init();
-    // Transitions, taking the trigger that caused them.
-    if (TakeTrigger(caughtTrigger))
-        Enter("Caught");
-    else if (TakeTrigger(winTrigger))
-        Enter("Win");
-    else if ((state == "Locomotion" || state == "Catch") && TakeTrigger(catchTrigger))
-        Enter("Catch");
+    // Transitions, taking the trigger that caused them (most frames have none to take).
+    if (!setTriggers.empty()) {
+        if (TakeTrigger(caughtTrigger))
+            Enter("Caught");
+        else if (TakeTrigger(winTrigger))
+            Enter("Win");
+        else if ((state == "Locomotion" || state == "Catch") && TakeTrigger(catchTrigger))
+            Enter("Catch");
+    }
     stateTime += delta;
     if (state == "Catch" && stateTime >= catchDuration) Enter("Locomotion");
 
@@ -234,7 +245,7 @@ void Animator::Evaluate(float delta) {
     idlePhase_ = std::fmod(idlePhase_ + delta * kTwoPi * 0.5f, kTwoPi);
     if (!applyPose) return;
 
-    const Pose target = StatePose(state, stateTime);
+    const Pose target = StatePose(state, stateTime, stride);
     blend_ = blendTime > 0.f ? std::min(1.f, blend_ + delta / blendTime) : 1.f;
     Pose pose;
     for (int i = 0; i < kBoneCount; ++i) {

@@ -74,8 +74,11 @@ public:
     void Evaluate(float delta);
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    friend class AnimationSystem;
     struct Offset {
         Vec3 position{0.f};
         Vec3 euler{0.f};  // degrees, applied after the rest rotation
@@ -94,7 +97,8 @@ private:
     void Declare(const std::string& name, const char* kind) const;
     bool TakeTrigger(const std::string& name);
     void Enter(const std::string& next);
-    Pose StatePose(const std::string& s, float t) const;
+    // `stride` is the velocity parameter clamped to [0, 1].
+    Pose StatePose(const std::string& s, float t, float stride) const;
     void ApplyPose(const Pose& pose);
 
     bool initialised_ = false;
@@ -105,6 +109,7 @@ private:
     Pose lastPose_;
     float blend_ = 1.f;  // 0 = blendFrom_, 1 = the current state's pose
     mutable std::vector<std::string> warned_;
+    size_t animSlot_ = SIZE_MAX;  // in the AnimationSystem's list
 };
 
 }  // namespace engine

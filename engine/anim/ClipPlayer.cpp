@@ -50,7 +50,14 @@ void ClipPlayer::Awake() {
 }
 
 void ClipPlayer::OnEnable() {
+    if (AnimationSystem* sys = scene() ? scene()->FindSystem<AnimationSystem>() : nullptr)
+        sys->SetEnabled(*this, true);
     if (playAutomatically && !clips.empty()) Play();
+}
+
+void ClipPlayer::OnDisable() {
+    if (AnimationSystem* sys = scene() ? scene()->FindSystem<AnimationSystem>() : nullptr)
+        sys->SetEnabled(*this, false);
 }
 
 const AnimationClip* ClipPlayer::FindClip(const std::string& name) const {

@@ -55,8 +55,10 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    friend class AnimationSystem;
     struct Binding {
         Ref<GameObject> object;
         Ref<Component> component;
@@ -80,6 +82,7 @@ private:
     bool fresh_ = false;              // time-0 events still to fire
     int64_t playFrame_ = 0;           // Time::frameCount when played
     bool registered_ = false;
+    size_t animSlot_ = SIZE_MAX;  // in the AnimationSystem's list
 };
 
 }  // namespace engine

@@ -83,24 +83,27 @@ private:
     void UpdateWorld() const;
     void MarkObservedAbove();
 
+    // Laid out by heat: a read of a clean pose touches the first few fields and world_ (and
+    // the owner's parent link just before this object), so a crowd's reads stay on one or
+    // two cache lines per transform.
     GameObject* owner_;
-    Vec3 localPosition_{0.f};
-    Quat localRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1.f};
     // The world pose is pulled, not pushed: a write marks only this transform, and a read
     // recomputes what changed on the way up (own write, or a parent's pose newer than the one
     // the cache was made from). Moving a robber thus leaves its meshes and markers untouched
     // until something reads them.
-    mutable Mat4 world_{1.f};
-    mutable Quat worldRotation_{1, 0, 0, 0};
-    mutable bool dirty_ = true;         // the local values changed since world_ was made
-    mutable uint64_t worldStamp_ = 0;   // unique per computation of world_
-    mutable uint64_t parentStamp_ = 0;  // the parent's worldStamp_ world_ was made from; 0 = root
-    uint64_t serial_ = 0;               // of its own last invalidation; ancestors' count too (changeSerial)
-    TransformObserver* observer_ = nullptr;
+    mutable bool dirty_ = true;  // the local values changed since world_ was made
     // Some descendant has (or had) an observer: an invalidation must walk down to tell it.
     // Never cleared, which at worst walks a branch that no longer needs it.
     bool observedBelow_ = false;
+    mutable uint64_t parentStamp_ = 0;  // the parent's worldStamp_ world_ was made from; 0 = root
+    mutable uint64_t worldStamp_ = 0;   // unique per computation of world_
+    mutable Mat4 world_{1.f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    Vec3 localPosition_{0.f};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1.f};
+    uint64_t serial_ = 0;  // of its own last invalidation; ancestors' count too (changeSerial)
+    TransformObserver* observer_ = nullptr;
 };
 
 }  // namespace engine

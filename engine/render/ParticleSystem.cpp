@@ -157,7 +157,8 @@ void ParticleSystem::AdvanceEmission(float dt) {
 }
 
 void ParticleSystem::Simulate(float dt) {
-    if (dt <= 0.f) return;
+    // Idle (every pooled robber's dust puff, most of the time): nothing to move or emit.
+    if (dt <= 0.f || (!playing_ && particles_.empty())) return;
     if (playing_ && emitting_) AdvanceEmission(dt);
     Vec3 g{0.f, -9.81f * gravityModifier, 0.f};
     if (simulationSpace == ParticleSimulationSpace::Local) g = transform().InverseTransformDirection(g);
