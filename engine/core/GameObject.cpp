@@ -15,19 +15,18 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-bool GameObject::activeInHierarchy() const {
-    if (activeEpoch_ == activationEpoch_) return activeCached_;
-    bool active = true;
-    for (const GameObject* g = this; g && active; g = g->parent_) active = g->activeSelf_;
-    activeEpoch_ = activationEpoch_;
-    activeCached_ = active;
-    return active;
+void GameObject::RefreshActiveInHierarchy() {
+    const bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+    // Every branch is kept consistent, so one that keeps its flag keeps its children's too.
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    for (auto& c : children_) c->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    TouchActivation();
+    RefreshActiveInHierarchy();
     if (scene_) scene_->RefreshActivation(*this);
 }
 
@@ -50,7 +49,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
             auto p = std::move(*it);
             children_.erase(it);
             p->parent_ = nullptr;
-            TouchActivation();
+            p->RefreshActiveInHierarchy();
             return p;
         }
     return nullptr;
@@ -84,7 +83,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     }
     if (!self) return;  // not owned by anyone we know (should not happen)
     parent_ = newParent;
-    TouchActivation();
+    RefreshActiveInHierarchy();
     if (newParent) {
         newParent->children_.push_back(std::move(self));
     } else if (scene_) {

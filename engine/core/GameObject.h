@@ -30,7 +30,7 @@ public:
     const Transform& transform() const { return transform_; }
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Runs OnEnable/OnDisable (and Awake on first activation) of the affected components.
     void SetActive(bool active);
 
@@ -102,7 +102,7 @@ public:
     // Internal: attaches a freshly copied child before the copy enters a scene.
     void AddChildForClone(std::unique_ptr<GameObject> c) {
         c->parent_ = this;
-        TouchActivation();
+        c->RefreshActiveInHierarchy();
         children_.push_back(std::move(c));
     }
     // Pending end-of-frame destruction.
@@ -126,12 +126,10 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
-    // activeInHierarchy is asked several times per component per frame: it is remembered until
-    // any object's activation or parent changes (which bumps the epoch).
-    static void TouchActivation() { ++activationEpoch_; }
-    static inline uint64_t activationEpoch_ = 1;
-    mutable uint64_t activeEpoch_ = 0;
-    mutable bool activeCached_ = false;
+    // activeInHierarchy is asked several times per component per frame, so it is kept up to
+    // date where it changes: SetActive and every change of parent refresh the branch below.
+    void RefreshActiveInHierarchy();
+    bool activeInHierarchy_ = true;
     Scene* scene_ = nullptr;
     GameObject* parent_ = nullptr;
     Transform transform_;

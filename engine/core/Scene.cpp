@@ -39,7 +39,7 @@ GameObject& Scene::CreateGameObject(const std::string& name, GameObject* parent)
     raw->scene_ = this;
     if (parent) {
         raw->parent_ = parent;
-        GameObject::TouchActivation();
+        raw->RefreshActiveInHierarchy();
         parent->children_.push_back(std::move(go));
         raw->transform().SetLocal(Vec3{0.f}, Quat{1, 0, 0, 0}, Vec3{1.f});
     } else {
@@ -146,7 +146,7 @@ GameObject* Scene::InstantiateImpl(const GameObject& original, GameObject* paren
     // Parent first; the copy keeps its local values (a template's are authored locally).
     if (parent) {
         raw->parent_ = parent;
-        GameObject::TouchActivation();
+        raw->RefreshActiveInHierarchy();
         parent->children_.push_back(std::move(root));
     } else {
         roots_.push_back(std::move(root));

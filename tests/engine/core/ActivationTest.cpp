@@ -2,6 +2,7 @@
 // OnEnable and restarts nothing; routines are refused on inactive objects; tweens go on.
 #include "SceneFixture.h"
 
+#include <functional>
 #include "engine/core/Log.h"
 
 namespace coretest {
@@ -82,6 +83,70 @@ TEST_F(ActivationTest, MovingUnderAnInactiveParentDeactivates) {
     Log().clear();
     a.SetParent(nullptr);
     EXPECT_EQ(Log(), (Lines{"A.OnEnable"}));
+}
+
+// activeInHierarchy is kept rather than looked up: after every kind of change, each object's
+// flag must be what its chain of parents says.
+TEST_F(ActivationTest, ActiveInHierarchyFollowsEveryChangeOfActivationOrParent) {
+    // R -> A -> B -> C, and R -> D; a copy of a template holding an inactive part comes later.
+    GameObject& r = scene->CreateGameObject("R");
+    GameObject& a = scene->CreateGameObject("A", &r);
+    GameObject& b = scene->CreateGameObject("B", &a);
+    GameObject& c = scene->CreateGameObject("C", &b);
+    GameObject& d = scene->CreateGameObject("D", &r);
+    auto proto = Proto("T", {});
+    GameObject& part = AddChild(*proto, std::make_unique<GameObject>("Part"));
+    part.SetActive(false);
+    AddChild(part, std::make_unique<GameObject>("Bit"));
+    std::vector<GameObject*> all{&r, &a, &b, &c, &d};
+    auto check = [&](const std::string& step) {
+        for (GameObject* g : all) {
+            bool want = true;
+            for (GameObject* p = g; p; p = p->parent()) want = want && p->activeSelf();
+            EXPECT_EQ(g->activeInHierarchy(), want) << step << ": " << g->path();
+        }
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps = {
+        {"middle off", [&] { a.SetActive(false); }},
+        {"leaf off under an inactive branch", [&] { c.SetActive(false); }},
+        {"middle back on, leaf still off", [&] { a.SetActive(true); }},
+        {"leaf on", [&] { c.SetActive(true); }},
+        {"branch moved under an inactive sibling",
+         [&] {
+             d.SetActive(false);
+             b.SetParent(&d);
+         }},
+        {"sibling on again", [&] { d.SetActive(true); }},
+        {"branch moved to the top level while its old parent is off",
+         [&] {
+             d.SetActive(false);
+             b.SetParent(nullptr);
+         }},
+        {"top off, branch moved back under it",
+         [&] {
+             r.SetActive(false);
+             b.SetParent(&a, false);
+         }},
+        {"copy made under an inactive parent",
+         [&] {
+             GameObject* copy = scene->Instantiate(*proto, &a);
+             all.push_back(copy);
+             all.push_back(copy->child(0));
+             all.push_back(copy->child(0)->child(0));
+         }},
+        {"top on", [&] { r.SetActive(true); }},
+        {"inactive part of the copy turned on", [&] { all[5]->child(0)->SetActive(true); }},
+        {"new object under an active parent", [&] { all.push_back(&scene->CreateGameObject("E", &c)); }},
+    };
+    check("start");
+    for (const Step& st : steps) {
+        st.run();
+        check(st.name);
+    }
 }
 
 TEST_F(ActivationTest, StartingARoutineOnAnInactiveObjectIsRefusedAndLogged) {
