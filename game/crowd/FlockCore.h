@@ -27,14 +27,18 @@ class FlockAgent;
 class LevelsBank;
 class WayToGroupBehaviour;
 
-// Where a crowd step's time went, in processor seconds, summed over the steps since it was
-// cleared. Only measured while FlockCore::profile points at one (benchmarks): the clock reads
-// cost.
+// Where a crowd step's time went, in seconds, summed over the steps since it was cleared. Only
+// measured while FlockCore::profile points at one (benchmarks). The crowd step's phases are
+// read per robber from the steady clock, whose own read cost (measured once, `clockRead`) is
+// taken off every interval, so they add up to the step; the contacts take the thread's
+// processor clock once per physics step.
 struct CrowdStepTimes {
     double neighbours = 0.0;  // snapshot, grid and the queries
     double behaviours = 0.0;  // CalculateMove and the limit
     double moves = 0.0;       // Move and the write-through
     double contacts = 0.0;    // robber against robber, before the physics steps
+    double step = 0.0;        // the whole crowd step (one pair of reads, its cost taken off)
+    double clockRead = 0.0;   // what one read of the steady clock costs, seconds
     int steps = 0;
 };
 
@@ -116,6 +120,11 @@ public:
     // each GetNearbyAgents takes its own snapshot).
     void BeginStep();
     void EndStep() { inStep_ = false; }
+    // t.position() and t.forward(), bit for bit, without rebuilding the world matrix of a root
+    // transform that has moved (the crowd step reads every robber right after physics moved it,
+    // and again after it turned): its world rotation is its local one, and the matrix product
+    // only adds zeros to its position.
+    static void ReadPose(const engine::Transform& t, engine::Vec3& position, engine::Vec3& forward);
 
     // The robbers a level needs from the pool: n per spawn point, n = robbersCount / points.
     static int RobbersNeeded(int robbersCount, int spawnPoints);
