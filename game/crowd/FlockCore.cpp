@@ -405,7 +405,7 @@ void FlockCore::LevelFailed() {
 // ---- Neighbours ----
 
 void FlockCore::ReadPose(const engine::Transform& t, Vec3& position, Vec3& forward) {
-    if (!t.parent()) {
+    if (!t.gameObject().parent()) {
         const Vec3& p = t.localPosition();
         const engine::Quat& q = t.localRotation();
         if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.w) &&
