@@ -325,7 +325,7 @@ double SteadySeconds() {
 double SteadyReadCost() {
     // The cheapest of a few batches of back-to-back reads: what a read costs when nothing
     // interrupts it.
-    constexpr int kBatches = 16, kReads = 256;
+    constexpr int kBatches = 8, kReads = 64;
     double best = 1.0;
     for (int b = 0; b < kBatches; ++b) {
         const double t0 = SteadySeconds();

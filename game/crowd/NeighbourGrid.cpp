@@ -29,6 +29,7 @@ bool IsFinite(const engine::Vec3& p) {
 // IEEE operations as the scalar code, lane by lane.
 using F4 = float __attribute__((vector_size(16)));
 using I4 = int32_t __attribute__((vector_size(16)));
+using U2 = uint64_t __attribute__((vector_size(16)));
 static_assert(sizeof(F4) == NeighbourGrid::kLanes * sizeof(float));
 
 template <class V, class T>
@@ -181,8 +182,6 @@ void NeighbourGrid::Rebuild() {
     sortedY_.resize(padded);
     sortedZ_.resize(padded);
     keys_.resize(padded);
-    candKeys_.resize(padded);
-    candPass_.resize(padded);
     next_.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (int j = 0; j < count_; ++j) {
         const int c = cellOf_[static_cast<size_t>(j)];
@@ -231,14 +230,14 @@ size_t NeighbourGrid::Collect(int self, const engine::Vec3& p) {
     const float* xs = sortedX_.data();
     const float* ys = sortedY_.data();
     const float* zs = sortedZ_.data();
-    // The cells of one row of the block are contiguous in the sorted arrays. First every
-    // candidate is tested, kLanes at a time (the padding covers the read past a row's end; the
-    // next row's group overwrites what the tail wrote), its key and verdict written out; then
-    // the keys that passed are packed, with no branch per candidate to mispredict.
+    // The cells of one row of the block are contiguous in the sorted arrays. Candidates are
+    // tested kLanes at a time (the padding covers the read past a row's end, whose lanes are
+    // masked), and each lane's key is written and kept only when it passes: no branch per
+    // candidate to mispredict, and no trip through memory between the test and the packing.
     const F4 px4 = Splat(px), py4 = Splat(py), pz4 = Splat(pz), r24 = Splat(r2);
-    uint64_t* cand = candKeys_.data();
-    int32_t* pass = candPass_.data();
-    size_t total = 0;
+    const I4 lanes = {0, 1, 2, 3};
+    uint64_t* dst = keys_.data();
+    size_t kept = 0;
     for (int z = z0; z <= z1; ++z) {
         const size_t row = static_cast<size_t>(z) * static_cast<size_t>(nx_);
         const int begin = cellStart_[row + static_cast<size_t>(x0)];
@@ -249,22 +248,20 @@ size_t NeighbourGrid::Collect(int self, const engine::Vec3& p) {
             const F4 dx = Load<F4>(xs + s) - px4, dy = Load<F4>(ys + s) - py4, dz = Load<F4>(zs + s) - pz4;
             const F4 d2 = dx * dx + dy * dy + dz * dz;
             const I4 j = Load<I4>(index + s);
-            const I4 ok = (d2 < r24) & (j != self);
+            const I4 ok = (d2 < r24) & (j != self) & (lanes < end - k);
             const I4 bits = reinterpret_cast<I4>(d2);
-            const I4 lo = __builtin_shufflevector(bits, j, 0, 4, 1, 5);
-            const I4 hi = __builtin_shufflevector(bits, j, 2, 6, 3, 7);
-            const size_t o = total + static_cast<size_t>(k - begin);
-            std::memcpy(cand + o, &lo, sizeof lo);
-            std::memcpy(cand + o + 2, &hi, sizeof hi);
-            std::memcpy(pass + o, &ok, sizeof ok);
+            const U2 lo = reinterpret_cast<U2>(__builtin_shufflevector(bits, j, 0, 4, 1, 5));
+            const U2 hi = reinterpret_cast<U2>(__builtin_shufflevector(bits, j, 2, 6, 3, 7));
+            // A pass is -1.
+            dst[kept] = lo[0];
+            kept -= static_cast<size_t>(static_cast<ptrdiff_t>(ok[0]));
+            dst[kept] = lo[1];
+            kept -= static_cast<size_t>(static_cast<ptrdiff_t>(ok[1]));
+            dst[kept] = hi[0];
+            kept -= static_cast<size_t>(static_cast<ptrdiff_t>(ok[2]));
+            dst[kept] = hi[1];
+            kept -= static_cast<size_t>(static_cast<ptrdiff_t>(ok[3]));
         }
-        total += static_cast<size_t>(end - begin);
-    }
-    uint64_t* dst = keys_.data();
-    size_t kept = 0;
-    for (size_t c = 0; c < total; ++c) {
-        dst[kept] = cand[c];
-        kept -= static_cast<size_t>(static_cast<ptrdiff_t>(pass[c]));  // a pass is -1
     }
     SortKeys(dst, kept);
     return kept;

@@ -77,10 +77,8 @@ private:
     // reads a row of cells as one run of each), kLanes entries of padding at the end.
     std::vector<int> sortedIndex_;
     std::vector<float> sortedX_, sortedY_, sortedZ_;
-    std::vector<int> next_;           // counting-sort cursors
-    std::vector<uint64_t> candKeys_;  // a query's candidates as keys...
-    std::vector<int32_t> candPass_;   // ...and whether each passed (-1) or not (0)
-    std::vector<uint64_t> keys_;      // the keys that passed, then sorted
+    std::vector<int> next_;       // counting-sort cursors
+    std::vector<uint64_t> keys_;  // a query's neighbours as keys, then sorted
 };
 
 }  // namespace game
