@@ -31,6 +31,19 @@ struct WakeBodies : btBroadphaseAabbCallback {
 };
 }  // namespace
 
+bool WorldImpl::ScaleMayHaveChanged(const ColliderRec& r) {
+    const Transform& t = r.collider->transform();
+    const Transform* p = t.parent();
+    return t.localScale() != r.localScale || (p ? p->changeSerial() : 0) != r.parentSerial;
+}
+
+void WorldImpl::NoteScale(ColliderRec& r, const Vec3& scale) {
+    const Transform& t = r.collider->transform();
+    r.scale = scale;
+    r.localScale = t.localScale();
+    r.parentSerial = t.parent() ? t.parent()->changeSerial() : 0;
+}
+
 void WorldImpl::Sync(bool scanFields, uint32_t queryLayers) {
     if (Physics::layerMatrixVersion() != layerVersion) {
         // The layer matrix changed: every pair is filtered again.
@@ -112,12 +125,16 @@ void WorldImpl::ProcessNode(Node& n) {
             MarkBind(r);
             continue;
         }
-        const Vec3 scale = c.transform().lossyScale();
-        if (!(c.shape(scale) == r->applied)) {
-            MarkBind(r);
-            continue;
+        // A move that kept the scale leaves the shape as it was (field edits are the step's
+        // ScanFields'): the usual case of a walking body, spared the scale's work.
+        if (ScaleMayHaveChanged(*r)) {
+            const Vec3 scale = c.transform().lossyScale();
+            if (!(c.shape(scale) == r->applied)) {
+                MarkBind(r);
+                continue;
+            }
+            NoteScale(*r, scale);
         }
-        r->scale = scale;
         if (r->object) {
             UpdateStandalonePose(*r);
         } else if (!r->sameObjectAsOwner && UpdateRelPose(*r)) {
@@ -138,7 +155,7 @@ void WorldImpl::Bind(ColliderRec& r) {
     const int layer = c.gameObject().layer();
     const Vec3 scale = c.transform().lossyScale();
     const ColliderShape s = c.shape(scale);
-    r.scale = scale;
+    NoteScale(r, scale);
     if (r.bound && owner == r.owner && trigger == r.trigger && layer == r.layer && s == r.applied) return;
     Unbind(r);
     if (!r.shape || !(s == r.applied)) BuildShape(r, s);

@@ -57,7 +57,9 @@ struct ColliderRec {
     bool trigger = false;
     int layer = 0;
     ColliderShape applied;
-    Vec3 scale{1.f};  // the object's lossy scale `applied` was made with
+    Vec3 scale{1.f};  // the object's lossy scale `applied` was made with, from:
+    Vec3 localScale{1.f};
+    uint64_t parentSerial = 0;  // the parent's change serial then (0: no parent)
     Vec3 center{0.f};
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // stand-alone (static or trigger); null for a body's solid
@@ -190,6 +192,9 @@ struct WorldImpl {
     void Sync(bool scanFields, uint32_t queryLayers = ~0u);
     void ScanFields();
     void ProcessNode(Node& n);
+    // Whether the collider's lossy scale may differ from the one its shape was made with.
+    static bool ScaleMayHaveChanged(const ColliderRec& r);
+    static void NoteScale(ColliderRec& r, const Vec3& scale);
     void Bind(ColliderRec& r);
     void Unbind(ColliderRec& r);
     void BuildShape(ColliderRec& r, const ColliderShape& s);
