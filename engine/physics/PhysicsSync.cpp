@@ -535,13 +535,15 @@ void WorldImpl::MoveStepped(float dt) {
         if (b->velocity == Vec3{0.f} && !turns) continue;
         Transform& t = b->rb->transform();
         const Vec3 pos = t.position() + b->velocity * dt;
-        Quat rot = t.rotation();
-        if (turns) {
-            const float speed = glm::length(b->angularVelocity);
-            rot = glm::normalize(glm::angleAxis(speed * dt, b->angularVelocity / speed) * rot);
-        }
         b->moved = true;
-        WritePose(*b, pos, rot);
+        if (!turns) {
+            WritePose(*b, pos, nullptr);  // the rotation as it is, to the bit
+            continue;
+        }
+        const float speed = glm::length(b->angularVelocity);
+        const Quat rot =
+            glm::normalize(glm::angleAxis(speed * dt, b->angularVelocity / speed) * t.rotation());
+        WritePose(*b, pos, &rot);
     }
 }
 
@@ -561,14 +563,14 @@ void WorldImpl::PushSteppedPoses() {
     }
 }
 
-void WorldImpl::WritePose(BodyRec& b, const Vec3& pos, const Quat& rot) {
+void WorldImpl::WritePose(BodyRec& b, const Vec3& pos, const Quat* rot) {
     Transform& t = b.rb->transform();
     Vec3 localPos = pos;
-    Quat localRot = rot;
+    Quat localRot = rot ? *rot : t.localRotation();
     if (const Transform* p = t.parent()) {
         // Crowds hang under a holder at the origin: no matrix to invert then.
         if (p->localToWorldMatrix() != Mat4{1.f}) localPos = p->InverseTransformPoint(pos);
-        localRot = glm::normalize(glm::inverse(p->rotation()) * rot);
+        if (rot) localRot = glm::normalize(glm::inverse(p->rotation()) * *rot);
     }
     if (b.serial == t.changeSerial() && localPos == t.localPosition() && localRot == t.localRotation())
         return;  // at rest: nothing to tell the transform or what hangs below it
@@ -599,7 +601,7 @@ void WorldImpl::WriteBack() {
         const Quat rot = ToQuat(frame.getRotation());
         Vec3 pos = ToVec(frame.getOrigin()) - rot * b.comOffset;
         if (b.planar) pos.y = b.rb->transform().position().y;  // exactly on its plane
-        WritePose(b, pos, rot);
+        WritePose(b, pos, &rot);
     }
 }
 

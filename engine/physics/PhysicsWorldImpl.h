@@ -210,8 +210,9 @@ struct WorldImpl {
     const std::vector<BodyRec*>& SteppedBodies();
     void MoveStepped(float dt);
     void PushSteppedPoses();
-    // A pose the world moved a body to, into its transform (and, quietly, its own solids).
-    void WritePose(BodyRec& b, const Vec3& pos, const Quat& rot);
+    // A pose the world moved a body to, into its transform (and, quietly, its own solids); a
+    // null rotation keeps the transform's own.
+    void WritePose(BodyRec& b, const Vec3& pos, const Quat* rot);
     void WriteBack();
     GroupSolver* SolverOf(int contactGroup) const;
     void RefreshAabbs(uint32_t layers = ~0u);
