@@ -13,6 +13,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Analytics.h"
 #include "game/crowd/CrowdChecks.h"
 #include "game/crowd/CrowdRuntimeReference.h"
@@ -95,7 +97,12 @@ FlockAgent* FlockCore::CreateAgent(const Vec3* position, const engine::Quat* rot
     return agent;
 }
 
+void FlockCore::OnDisable() {
+    ReleaseContacts();
+}
+
 void FlockCore::OnDestroy() {
+    ReleaseContacts();
     if (!crowdReference) return;
     // The robbers go with this object: take them out of the shared lists, which outlive the scene.
     auto mine = [this](const engine::Ref<FlockAgent>& r) {
@@ -249,14 +256,30 @@ void FlockCore::AddAgent() {
 // ---- The crowd loop ----
 
 void FlockCore::FixedUpdate() {
-    if (!crowdReference) return;
-    if (!profile) {
-        contacts_.Solve(crowdReference->agents, engine::Time::fixedDeltaTime);
+    // The robbers' contacts are solved inside the physics step, by the solver of their group.
+    if (!crowdReference || contactsGroup_ != 0) return;
+    for (const auto& a : crowdReference->agents) {
+        const engine::Rigidbody* rb = a ? a->body() : nullptr;
+        if (!rb || rb->contactGroup <= 0) continue;
+        engine::Scene* s = scene();
+        if (!s) return;
+        auto& world = s->GetSystem<engine::PhysicsWorld>();
+        if (world.groupSolver(rb->contactGroup)) return;  // another crowd's: it keeps them
+        contactsGroup_ = rb->contactGroup;
+        contacts_.Attach(&crowdReference->agents);
+        world.SetGroupSolver(contactsGroup_, &contacts_);
         return;
     }
-    const double t0 = engine::Time::ThreadCpuSeconds();
-    contacts_.Solve(crowdReference->agents, engine::Time::fixedDeltaTime);
-    profile->contacts += engine::Time::ThreadCpuSeconds() - t0;
+}
+
+void FlockCore::ReleaseContacts() {
+    if (contactsGroup_ == 0) return;
+    if (engine::Scene* s = scene())
+        if (auto* world = s->FindSystem<engine::PhysicsWorld>();
+            world && world->groupSolver(contactsGroup_) == &contacts_)
+            world->SetGroupSolver(contactsGroup_, nullptr);
+    contacts_.Attach(nullptr);
+    contactsGroup_ = 0;
 }
 
 void FlockCore::Update() {

@@ -132,9 +132,11 @@ public:
     const std::string& BannerFor(LossCause cause) const;
 
     void Awake() override;
-    // Robber against robber, before each physics step (see CrowdContacts.h).
+    // Makes the crowd's contacts the physics world's solver of the robbers' contact group (see
+    // CrowdContacts.h), once robbers exist.
     void FixedUpdate() override;
     void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
@@ -158,6 +160,8 @@ private:
     NeighbourGrid grid_;
     bool inStep_ = false;
     CrowdContacts contacts_;
+    int contactsGroup_ = 0;  // the contact group contacts_ solves in the physics world, 0: none
+    void ReleaseContacts();
     bool lowDetail_ = false;  // what the pool's robbers were last told
     // The plain query's own arrays (only the neighbours' entries are filled).
     std::vector<FlockAgent*> plainAgents_;
