@@ -28,15 +28,14 @@ class LevelsBank;
 class WayToGroupBehaviour;
 
 // Where a crowd step's time went, in seconds, summed over the steps since it was cleared. Only
-// measured while FlockCore::profile points at one (benchmarks). The crowd step's phases are
-// read per robber from the steady clock, whose own read cost (measured once, `clockRead`) is
-// taken off every interval, so they add up to the step; the contacts take the thread's
-// processor clock once per physics step.
+// measured while FlockCore::profile points at one (benchmarks). The phases are read per robber
+// from the steady clock, whose own read cost (measured once, `clockRead`) is taken off every
+// interval, so they add up to the step. (The robbers' contacts are the physics step's: see
+// PhysicsStepTimes::groups.)
 struct CrowdStepTimes {
     double neighbours = 0.0;  // snapshot, grid and the queries
     double behaviours = 0.0;  // CalculateMove and the limit
     double moves = 0.0;       // Move and the write-through
-    double contacts = 0.0;    // robber against robber, before the physics steps
     double step = 0.0;        // the whole crowd step (one pair of reads, its cost taken off)
     double clockRead = 0.0;   // what one read of the steady clock costs, seconds
     int steps = 0;
