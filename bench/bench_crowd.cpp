@@ -7,7 +7,17 @@
 //   CrowdStep/Settled               the same crowd once it has come to rest in its goal
 //   CrowdStep/Walking               lanes of robbers walking a long way (the walked speed shows)
 //   CrowdPhases/Packed|Walking      the same steps with their phases timed, as counters in ns per
-//                                   robber: contacts, neighbours, behaviours, moves, bullet, wrapper
+//                                   robber: contacts, neighbours, behaviours, moves, bullet, wrapper.
+//                                   The crowd step's phases are read per robber from the steady
+//                                   clock (a vDSO read of tens of ns; the thread's processor clock
+//                                   is a system call costing as much as a robber's whole query),
+//                                   and the clock's own read cost, measured once (clock_read_ns),
+//                                   is taken off every interval; the physics step (its robber
+//                                   contacts, Bullet, our wrapper) reads the processor clock a
+//                                   few times per step. phases_sum_ns adds them up: it should
+//                                   come within a few per cent of per_robber,
+//                                   the benchmark's own time for the whole frame (the rest is the
+//                                   loop around the phases: detail choice, footsteps, the bench).
 //   DetourCrowd                     the reference: dtCrowd::update, as many agents, open mesh
 //   BulletPlanar                    the reference: Bullet alone, planar capsule bodies pushed
 // `make bench` turns the figures into ratios against the references of the same run.
@@ -200,12 +210,17 @@ void CrowdPhases(benchmark::State& state, int n, const char* phase) {
     for (auto _ : state) crowd.Frame();
     crowd.core().profile = nullptr;
     const engine::PhysicsStepTimes& p = crowd.physics().stepTimes();
-    PhaseCounter(state, "contacts_ns", times.contacts, times.steps, n);
+    PhaseCounter(state, "contacts_ns", p.groups, p.steps, n);
     PhaseCounter(state, "neighbours_ns", times.neighbours, times.steps, n);
     PhaseCounter(state, "behaviours_ns", times.behaviours, times.steps, n);
     PhaseCounter(state, "moves_ns", times.moves, times.steps, n);
     PhaseCounter(state, "bullet_ns", p.bullet, p.steps, n);
     PhaseCounter(state, "wrapper_ns", p.wrapper, p.steps, n);
+    PhaseCounter(state, "crowd_step_ns", times.step, times.steps, n);
+    PhaseCounter(state, "phases_sum_ns",
+                 p.groups + times.neighbours + times.behaviours + times.moves + p.bullet + p.wrapper,
+                 times.steps, n);
+    state.counters["clock_read_ns"] = times.clockRead * 1e9;
     PerRobber(state, n);
 }
 

@@ -85,6 +85,10 @@ class Table:
             out.append(self.row(f"  phase per robber, packed / walking: {label}",
                                 lambda n, k=key: "–" if self.counter("CrowdPhases/Packed", n, k) is None else
                                 f"{self.counter('CrowdPhases/Packed', n, k):.0f} / {self.counter('CrowdPhases/Walking', n, k):.0f} ns"))
+        out.append(self.row("  phases added up / the whole profiled frame, packed",
+                            lambda n: "–" if self.counter("CrowdPhases/Packed", n, "phases_sum_ns") is None else
+                            f"{self.counter('CrowdPhases/Packed', n, 'phases_sum_ns'):.0f} / "
+                            f"{self.per_robber_ns('CrowdPhases/Packed', n):.0f} ns"))
         out.append(self.row("neighbours + behaviour per robber, grid",
                             lambda n: "–" if self.ms("Neighbours+Behaviour/Grid", n) is None else
                             f"{self.per_robber_ns('Neighbours+Behaviour/Grid', n):.0f} ns"))

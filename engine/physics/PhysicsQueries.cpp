@@ -22,6 +22,12 @@ struct QueryFilter {
     // Broadphase test, before any narrow-phase work: a body passes when one of its solids
     // could be hit (the hit child is checked again), so a ray cast against the floor is not
     // tested against every robber capsule it passes.
+    // The same from the broadphase entry: a crowd's bodies are passed over by a query of fixed
+    // colliders without a look at their objects.
+    bool AcceptsProxy(const btBroadphaseProxy* proxy) const {
+        if (fixedOnly && proxy->m_collisionFilterGroup == kSteppedSolid) return false;
+        return AcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
     bool AcceptsObject(const btCollisionObject* o) const {
         if (o->getUserIndex() == kColliderObject) {
             const auto* r = static_cast<const ColliderRec*>(o->getUserPointer());
@@ -29,7 +35,7 @@ struct QueryFilter {
         }
         if (o->getUserIndex() == kBodyObject) {
             const auto* b = static_cast<const BodyRec*>(o->getUserPointer());
-            if (fixedOnly && Dynamic(b)) return false;
+            if ((fixedOnly && Dynamic(b)) || !(b->solidLayers & mask.bits)) return false;
             for (const ColliderRec* s : b->solids)
                 if (Accepts(s->collider)) return true;
             return false;
@@ -73,9 +79,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
                 bool keepAll)
         : world(w), filter(f), from(a), to(b), length(len), all(keepAll) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.AcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.AcceptsProxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         Collider* c = world.ColliderAt(r.m_collisionObject, ChildIndex(r.m_localShapeInfo));
         if (!filter.Accepts(c)) return m_closestHitFraction;  // look further along the ray
@@ -103,9 +107,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const WorldImpl& w, QueryFilter f, const btCollisionObject* p)
         : world(w), filter(f), probe(p) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.AcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.AcceptsProxy(proxy); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         if (cp.getDistance() > kOverlapSlop) return 0;
@@ -126,9 +128,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
     SweepCallback(const WorldImpl& w, QueryFilter f, float len) : world(w), filter(f), length(len) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.AcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.AcceptsProxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         Collider* c = world.ColliderAt(r.m_hitCollisionObject, ChildIndex(r.m_localShapeInfo));
         if (!filter.Accepts(c) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;

@@ -24,12 +24,25 @@ bool IsIdentity(const Quat& q) {
 struct WakeBodies : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o->getUserIndex() == kBodyObject && !static_cast<BodyRec*>(o->getUserPointer())->kinematic)
+        if (o->getUserIndex() == kBodyObject && static_cast<BodyRec*>(o->getUserPointer())->simulated())
             o->activate(true);
         return true;
     }
 };
 }  // namespace
+
+bool WorldImpl::ScaleMayHaveChanged(const ColliderRec& r) {
+    const Transform& t = r.collider->transform();
+    const Transform* p = t.parent();
+    return t.localScale() != r.localScale || (p ? p->changeSerial() : 0) != r.parentSerial;
+}
+
+void WorldImpl::NoteScale(ColliderRec& r, const Vec3& scale) {
+    const Transform& t = r.collider->transform();
+    r.scale = scale;
+    r.localScale = t.localScale();
+    r.parentSerial = t.parent() ? t.parent()->changeSerial() : 0;
+}
 
 void WorldImpl::Sync(bool scanFields, uint32_t queryLayers) {
     if (Physics::layerMatrixVersion() != layerVersion) {
@@ -84,8 +97,9 @@ void WorldImpl::ScanFields() {
         ColliderRec& r = *rp;
         if (!r.bound) continue;
         const Collider& c = *r.collider;
+        // The scale as last seen: a transform that changes it is processed as moved.
         if (c.isTrigger != r.trigger || c.gameObject().layer() != r.layer ||
-            !(c.shape(c.transform().lossyScale()) == r.applied)) {
+            !(c.shape(r.scale) == r.applied)) {
             MarkBind(&r);
             continue;
         }
@@ -111,9 +125,15 @@ void WorldImpl::ProcessNode(Node& n) {
             MarkBind(r);
             continue;
         }
-        if (!(c.shape(c.transform().lossyScale()) == r->applied)) {
-            MarkBind(r);
-            continue;
+        // A move that kept the scale leaves the shape as it was (field edits are the step's
+        // ScanFields'): the usual case of a walking body, spared the scale's work.
+        if (ScaleMayHaveChanged(*r)) {
+            const Vec3 scale = c.transform().lossyScale();
+            if (!(c.shape(scale) == r->applied)) {
+                MarkBind(r);
+                continue;
+            }
+            NoteScale(*r, scale);
         }
         if (r->object) {
             UpdateStandalonePose(*r);
@@ -133,7 +153,9 @@ void WorldImpl::Bind(ColliderRec& r) {
     BodyRec* owner = FindOwner(c);
     const bool trigger = c.isTrigger;
     const int layer = c.gameObject().layer();
-    const ColliderShape s = c.shape(c.transform().lossyScale());
+    const Vec3 scale = c.transform().lossyScale();
+    const ColliderShape s = c.shape(scale);
+    NoteScale(r, scale);
     if (r.bound && owner == r.owner && trigger == r.trigger && layer == r.layer && s == r.applied) return;
     Unbind(r);
     if (!r.shape || !(s == r.applied)) BuildShape(r, s);
@@ -166,7 +188,8 @@ void WorldImpl::Bind(ColliderRec& r) {
     r.object = std::move(obj);
     UpdateStandalonePose(r);
     const int group = owner ? kBodyTrigger : (trigger ? kStaticTrigger : kStaticSolid);
-    world.addCollisionObject(r.object.get(), group, owner ? kMaskOfBody : kMaskOfStatic);
+    world.addCollisionObject(r.object.get(), group,
+                             (owner ? kMaskOfBody : kMaskOfStatic) | (trigger ? kMaskOfTrigger : 0));
     if (owner) owner->triggers.push_back(&r);
 }
 
@@ -255,10 +278,27 @@ void WorldImpl::ApplyBodyFields(BodyRec& b, bool first) {
     const Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     bool changed = false;
-    if (first || rb.isKinematic != b.kinematic) {
+    const bool stepped =
+        !rb.isKinematic && rb.contactGroup > 0 && rb.isPlanar() && SolverOf(rb.contactGroup) != nullptr;
+    if (first || rb.isKinematic != b.kinematic || stepped != b.stepped) {
+        // Between Bullet and a group's solver the body keeps its speed; becoming or leaving
+        // kinematic stops it.
+        Vec3 v{0.f}, w{0.f};
+        if (!first && rb.isKinematic == b.kinematic) {
+            v = b.stepped ? b.velocity : ToVec(body.getLinearVelocity());
+            w = b.stepped ? b.angularVelocity : ToVec(body.getAngularVelocity());
+        }
         b.kinematic = rb.isKinematic;
+        b.stepped = stepped;
+        steppedStale = true;
         int flags = body.getCollisionFlags();
-        if (b.kinematic) {
+        if (b.stepped) {
+            // Asleep to Bullet, which then leaves it out of its per-object work (kinematic
+            // velocities, boxes, islands); the world boxes it when it moves and the triggers
+            // it meets are awake.
+            body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.forceActivationState(ISLAND_SLEEPING);
+        } else if (b.kinematic) {
             body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
             body.forceActivationState(DISABLE_DEACTIVATION);  // kinematic bodies never sleep
         } else {
@@ -266,8 +306,10 @@ void WorldImpl::ApplyBodyFields(BodyRec& b, bool first) {
             body.forceActivationState(ACTIVE_TAG);
             body.activate(true);
         }
-        body.setLinearVelocity(btVector3(0, 0, 0));
-        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setLinearVelocity(b.stepped ? btVector3(0, 0, 0) : Bt(v));
+        body.setAngularVelocity(b.stepped ? btVector3(0, 0, 0) : Bt(w));
+        b.velocity = b.stepped ? v : Vec3{0.f};
+        b.angularVelocity = b.stepped ? w : Vec3{0.f};
         ApplyMass(b);
         b.teleport = true;
         b.poseDirty = true;
@@ -289,6 +331,8 @@ void WorldImpl::ApplyBodyFields(BodyRec& b, bool first) {
         body.setAngularFactor(Bt(af));
         body.setLinearVelocity(Bt(ToVec(body.getLinearVelocity()) * lf));
         body.setAngularVelocity(Bt(ToVec(body.getAngularVelocity()) * af));
+        b.velocity *= lf;
+        b.angularVelocity *= af;
     }
     if (first || rb.gameObject().layer() != b.layer || rb.contactGroup != b.contactGroup) {
         b.layer = rb.gameObject().layer();
@@ -302,7 +346,7 @@ void WorldImpl::ApplyBodyFields(BodyRec& b, bool first) {
 void WorldImpl::ApplyMass(BodyRec& b) {
     btRigidBody& body = *b.body;
     b.mass = b.rb->mass;
-    if (b.kinematic) {
+    if (b.kinematic || b.stepped) {
         body.setMassProps(0.f, btVector3(0, 0, 0));
     } else {
         const float m = std::max(b.mass, 1e-6f);
@@ -358,16 +402,37 @@ void WorldImpl::RebuildBodyShape(BodyRec& b) {
 void WorldImpl::PushBodyPose(BodyRec& b, bool stepFollows) {
     b.poseDirty = false;
     const Transform& t = b.rb->transform();
+    if (b.stepped && b.inWorld && stepFollows && inStep) {
+        // Placed and boxed after the group's move.
+        b.teleport = false;
+        b.moved = true;
+        return;
+    }
     const Vec3 pos = t.position();
     const Quat rot = t.rotation();
     const btTransform frame(Bt(rot), Bt(pos + rot * b.comOffset));
     btRigidBody& body = *b.body;
+    if (b.stepped) {
+        // Pushes nothing (no contacts), so no sweep.
+        b.teleport = false;
+        b.serial = t.changeSerial();
+        body.setWorldTransform(frame);
+        body.setInterpolationWorldTransform(frame);
+        if (b.inWorld && stepFollows) {
+            b.aabbStale = true;  // a query before the step boxes it first
+            aabbsStale = true;
+            staleLayers |= b.solidLayers;
+        } else if (b.inWorld) {
+            world.updateSingleAabb(&body);
+        }
+        return;
+    }
     if (b.kinematic && !b.teleport) {
         // Bullet derives the sweep velocity from the last step's pose: it pushes what it meets.
         body.setWorldTransform(frame);
     } else {
         body.setCenterOfMassTransform(frame);
-        if (!b.kinematic) body.activate(true);
+        if (b.simulated()) body.activate(true);
     }
     b.teleport = false;
     b.serial = t.changeSerial();
@@ -391,7 +456,11 @@ void WorldImpl::PushBodyPose(BodyRec& b, bool stepFollows) {
 void WorldImpl::Readd(BodyRec& b) {
     b.needsReadd = false;
     if (b.inWorld) world.removeRigidBody(b.body.get());
-    world.addRigidBody(b.body.get(), kBodySolid, b.solids.empty() ? 0 : kMaskOfBody);
+    // A stepped body's pairs are rejected by the masks, before the filter callback is asked.
+    if (b.stepped)
+        world.addRigidBody(b.body.get(), kSteppedSolid, b.solids.empty() ? 0 : kMaskOfStepped);
+    else
+        world.addRigidBody(b.body.get(), kBodySolid, b.solids.empty() ? 0 : kMaskOfBody);
     b.inWorld = true;
 }
 
@@ -401,30 +470,39 @@ void WorldImpl::ApplyVelocities(float dt) {
         btRigidBody& body = *b.body;
         b.awake = false;
         if (b.aabbStale) {
-            // The step boxes the awake ones itself; one put to sleep since then would keep its old box.
+            // The step boxes the awake ones itself; one put to sleep since then would keep its
+            // old box. Stepped bodies are boxed after the group's move.
             b.aabbStale = false;
-            if (b.inWorld && !body.isActive()) world.updateSingleAabb(&body);
+            if (b.inWorld && !body.isActive() && !b.stepped) world.updateSingleAabb(&body);
         }
         if (b.kinematic || !b.inWorld) {
             b.acceleration = b.force = b.impulse = b.velocityChange = Vec3{0.f};
             b.hasForces = false;
             continue;
         }
-        if (b.hasForces) body.activate(true);
-        if (!body.isActive()) continue;
+        if (!b.stepped) {
+            if (b.hasForces) body.activate(true);
+            if (!body.isActive()) continue;
+        }
         b.awake = true;
         const Rigidbody& rb = *b.rb;
         const float m = std::max(rb.mass, 1e-6f);
         // Forces and gravity first, then damping, then the limits (the common engine's order).
-        Vec3 v = ToVec(body.getLinearVelocity());
+        Vec3 v = b.stepped ? b.velocity : ToVec(body.getLinearVelocity());
         v += (b.acceleration + b.force / m) * dt + b.impulse / m + b.velocityChange;
         if (rb.useGravity && !b.planar) v += Physics::gravity * dt;
         v *= std::max(0.f, 1.f - rb.drag * dt);
-        Vec3 w = ToVec(body.getAngularVelocity()) * std::max(0.f, 1.f - rb.angularDrag * dt);
+        Vec3 w = (b.stepped ? b.angularVelocity : ToVec(body.getAngularVelocity())) *
+                 std::max(0.f, 1.f - rb.angularDrag * dt);
         if (rb.maxLinearVelocity > 0.f) v = math::ClampMagnitude(v, rb.maxLinearVelocity);
         if (rb.maxAngularVelocity > 0.f) w = math::ClampMagnitude(w, rb.maxAngularVelocity);
-        body.setLinearVelocity(Bt(v * LinearFactor(rb)));
-        body.setAngularVelocity(Bt(w * AngularFactor(rb)));
+        if (b.stepped) {
+            b.velocity = v * LinearFactor(rb);
+            b.angularVelocity = w * AngularFactor(rb);
+        } else {
+            body.setLinearVelocity(Bt(v * LinearFactor(rb)));
+            body.setAngularVelocity(Bt(w * AngularFactor(rb)));
+        }
         b.acceleration = b.force = b.impulse = b.velocityChange = Vec3{0.f};
         b.hasForces = false;
     }
@@ -432,10 +510,86 @@ void WorldImpl::ApplyVelocities(float dt) {
     staleLayers = 0;
 }
 
+GroupSolver* WorldImpl::SolverOf(int contactGroup) const {
+    for (const auto& [group, solver] : groupSolvers)
+        if (group == contactGroup) return solver;
+    return nullptr;
+}
+
+const std::vector<BodyRec*>& WorldImpl::SteppedBodies() {
+    if (steppedStale) {
+        steppedStale = false;
+        steppedBodies.clear();
+        for (auto& b : bodies)
+            if (b->stepped) steppedBodies.push_back(b.get());
+    }
+    return steppedBodies;
+}
+
+// The world's own integration of the stepped bodies: what Bullet would do for a body with no
+// contacts (the group's solver has made the velocities contact-free).
+void WorldImpl::MoveStepped(float dt) {
+    for (BodyRec* b : steppedBodies) {
+        if (!b->inWorld) continue;
+        const bool turns = b->angularVelocity != Vec3{0.f};
+        if (b->velocity == Vec3{0.f} && !turns) continue;
+        Transform& t = b->rb->transform();
+        const Vec3 pos = t.position() + b->velocity * dt;
+        b->moved = true;
+        if (!turns) {
+            WritePose(*b, pos, nullptr);  // the rotation as it is, to the bit
+            continue;
+        }
+        const float speed = glm::length(b->angularVelocity);
+        const Quat rot =
+            glm::normalize(glm::angleAxis(speed * dt, b->angularVelocity / speed) * t.rotation());
+        WritePose(*b, pos, &rot);
+    }
+}
+
+void WorldImpl::PushSteppedPoses() {
+    for (BodyRec* b : steppedBodies) {
+        const Transform& t = b->rb->transform();
+        if (!b->inWorld || (!b->moved && t.changeSerial() == b->serial)) continue;
+        b->moved = false;
+        const Vec3 pos = t.position();
+        const Quat rot = t.rotation();
+        const btTransform frame(Bt(rot), Bt(pos + rot * b->comOffset));
+        b->body->setWorldTransform(frame);
+        b->body->setInterpolationWorldTransform(frame);
+        b->teleport = false;
+        b->serial = t.changeSerial();
+        world.updateSingleAabb(b->body.get());  // asleep to Bullet: it would not box it
+    }
+}
+
+void WorldImpl::WritePose(BodyRec& b, const Vec3& pos, const Quat* rot) {
+    Transform& t = b.rb->transform();
+    Vec3 localPos = pos;
+    Quat localRot = rot ? *rot : t.localRotation();
+    if (const Transform* p = t.parent()) {
+        // Crowds hang under a holder at the origin: no matrix to invert then.
+        if (p->localToWorldMatrix() != Mat4{1.f}) localPos = p->InverseTransformPoint(pos);
+        if (rot) localRot = glm::normalize(glm::inverse(p->rotation()) * *rot);
+    }
+    if (b.serial == t.changeSerial() && localPos == t.localPosition() && localRot == t.localRotation())
+        return;  // at rest: nothing to tell the transform or what hangs below it
+    // The body's own solids need nothing when the world moves them; other records on the
+    // object (a trigger riding with it) still follow.
+    Node& n = *b.node;
+    const bool quiet = !n.dirty && std::all_of(n.colliders.begin(), n.colliders.end(), [](ColliderRec* r) {
+        return !r->bound || (!r->object && r->sameObjectAsOwner);
+    });
+    if (quiet) quietNode = &n;
+    t.SetLocal(localPos, localRot, t.localScale());
+    quietNode = nullptr;
+    b.serial = t.changeSerial();
+}
+
 void WorldImpl::WriteBack() {
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
-        if (b.kinematic || !b.inWorld || !(b.awake || b.body->isActive())) continue;
+        if (!b.simulated() || !b.inWorld || !(b.awake || b.body->isActive())) continue;
         if (b.body->isActive()) {
             b.aabbStale = true;
             aabbsStale = true;
@@ -446,28 +600,8 @@ void WorldImpl::WriteBack() {
         const btTransform& frame = b.body->getWorldTransform();
         const Quat rot = ToQuat(frame.getRotation());
         Vec3 pos = ToVec(frame.getOrigin()) - rot * b.comOffset;
-        Transform& t = b.rb->transform();
-        if (b.planar) pos.y = t.position().y;  // exactly on its plane
-        Vec3 localPos = pos;
-        Quat localRot = rot;
-        if (const Transform* p = t.parent()) {
-            // Crowds hang under a holder at the origin: no matrix to invert then.
-            if (p->localToWorldMatrix() != Mat4{1.f}) localPos = p->InverseTransformPoint(pos);
-            localRot = glm::normalize(glm::inverse(p->rotation()) * rot);
-        }
-        if (b.serial == t.changeSerial() && localPos == t.localPosition() && localRot == t.localRotation())
-            continue;  // at rest: nothing to tell the transform or what hangs below it
-        // The body's own solids need nothing when the world moves them; other records on the
-        // object (a trigger riding with it) still follow.
-        Node& n = *b.node;
-        const bool quiet =
-            !n.dirty && std::all_of(n.colliders.begin(), n.colliders.end(), [](ColliderRec* r) {
-                return !r->bound || (!r->object && r->sameObjectAsOwner);
-            });
-        if (quiet) quietNode = &n;
-        t.SetLocal(localPos, localRot, t.localScale());
-        quietNode = nullptr;
-        b.serial = t.changeSerial();
+        if (b.planar) pos.y = b.rb->transform().position().y;  // exactly on its plane
+        WritePose(b, pos, &rot);
     }
 }
 

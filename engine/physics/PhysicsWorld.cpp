@@ -95,9 +95,11 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     if (a.body && a.body == b.body) return false;  // parts of one body
     if (Physics::GetIgnoreLayerCollision(a.layer, b.layer)) return false;
     if (!a.trigger && !b.trigger) {
+        // A group's solver gives its bodies every contact they get.
+        if ((a.bodyObject && a.body->stepped) || (b.bodyObject && b.body->stepped)) return false;
         // A contact needs a dynamic body to act on.
-        const bool dynA = a.bodyObject && !a.body->kinematic;
-        const bool dynB = b.bodyObject && !b.body->kinematic;
+        const bool dynA = a.bodyObject && a.body->simulated();
+        const bool dynB = b.bodyObject && b.body->simulated();
         if (!dynA && !dynB) return false;
         if (IsFloorOf(a, b) || IsFloorOf(b, a)) return false;
         // Bodies of one contact group are kept apart by their owner's own solver.
@@ -205,8 +207,14 @@ void WorldImpl::AddBody(Rigidbody& rb) {
     rb.rec_ = b;
     bodies.push_back(std::move(rec));
     ApplyBodyFields(*b, true);
-    b->body->setLinearVelocity(Bt(rb.pendingVelocity_ * LinearFactor(rb)));
-    b->body->setAngularVelocity(Bt(rb.pendingAngularVelocity_ * AngularFactor(rb)));
+    if (b->stepped) {
+        b->velocity = rb.pendingVelocity_ * LinearFactor(rb);
+        b->angularVelocity = rb.pendingAngularVelocity_ * AngularFactor(rb);
+    } else {
+        b->body->setLinearVelocity(Bt(rb.pendingVelocity_ * LinearFactor(rb)));
+        b->body->setAngularVelocity(Bt(rb.pendingAngularVelocity_ * AngularFactor(rb)));
+    }
+    steppedStale = true;
     rb.pendingVelocity_ = rb.pendingAngularVelocity_ = Vec3{0.f};
     MarkBody(b);
     // Colliders at or below this object may now belong to it.
@@ -219,8 +227,13 @@ void WorldImpl::RemoveBody(Rigidbody& rb) {
     if (!b) return;
     if (b->inWorld) world.removeRigidBody(b->body.get());
     b->inWorld = false;
-    rb.pendingVelocity_ = b->kinematic ? Vec3{0.f} : ToVec(b->body->getLinearVelocity());
-    rb.pendingAngularVelocity_ = b->kinematic ? Vec3{0.f} : ToVec(b->body->getAngularVelocity());
+    rb.pendingVelocity_ = b->kinematic ? Vec3{0.f}
+                          : b->stepped ? b->velocity
+                                       : ToVec(b->body->getLinearVelocity());
+    rb.pendingAngularVelocity_ = b->kinematic ? Vec3{0.f}
+                                 : b->stepped ? b->angularVelocity
+                                              : ToVec(b->body->getAngularVelocity());
+    steppedStale = true;
     // Its colliders fall back to another body or become static.
     for (ColliderRec* s : b->solids) {
         s->owner = nullptr;
@@ -271,17 +284,53 @@ void PhysicsWorld::OnFixedStep(Scene&) {
 void PhysicsWorld::Step(float dt) {
     detail::WorldImpl& w = *impl_;
     const double t0 = Time::ThreadCpuSeconds();
+    w.inStep = true;
     w.Sync(true);
+    w.inStep = false;
     w.ApplyVelocities(dt);
+    double groups = 0.0;
+    if (!w.SteppedBodies().empty()) {
+        // The groups' own contacts around the world's move of their bodies; then their new
+        // poses go to Bullet, whose step reports the triggers they meet.
+        const double g0 = Time::ThreadCpuSeconds();
+        for (auto& [group, solver] : w.groupSolvers) solver->SolveVelocities(dt);
+        const double g1 = Time::ThreadCpuSeconds();
+        w.MoveStepped(dt);
+        const double g2 = Time::ThreadCpuSeconds();
+        for (auto& [group, solver] : w.groupSolvers) solver->SolvePositions(dt);
+        const double g3 = Time::ThreadCpuSeconds();
+        w.PushSteppedPoses();
+        groups = (g1 - g0) + (g3 - g2);
+    }
     const double t1 = Time::ThreadCpuSeconds();
     w.world.stepSimulation(dt, 0);
     const double t2 = Time::ThreadCpuSeconds();
     w.WriteBack();  // marks the moved bodies' boxes stale: queries refresh them first
     w.UpdateTriggers();
     const double t3 = Time::ThreadCpuSeconds();
-    times_.wrapper += (t1 - t0) + (t3 - t2);
+    times_.wrapper += (t1 - t0) - groups + (t3 - t2);
+    times_.groups += groups;
     times_.bullet += t2 - t1;
     ++times_.steps;
+}
+
+void PhysicsWorld::SetGroupSolver(int contactGroup, GroupSolver* solver) {
+    auto& list = impl_->groupSolvers;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& e) { return e.first == contactGroup; });
+    if (it != list.end()) {
+        if (solver)
+            it->second = solver;
+        else
+            list.erase(it);
+    } else if (solver && contactGroup > 0) {
+        list.emplace_back(contactGroup, solver);
+    }
+    // The group's bodies change hands when the next step applies their fields.
+    impl_->steppedStale = true;
+}
+
+GroupSolver* PhysicsWorld::groupSolver(int contactGroup) const {
+    return impl_->SolverOf(contactGroup);
 }
 
 void PhysicsWorld::SyncTransforms() {

@@ -31,8 +31,26 @@ struct WorldImpl;
 // Where the steps' processor time went, in seconds since the last reset (benchmarks read it).
 struct PhysicsStepTimes {
     double bullet = 0.0;   // Bullet's own step: collision detection, solver, integration
-    double wrapper = 0.0;  // ours around it: syncing transforms and fields, write-back, triggers
+    double wrapper = 0.0;  // ours around it: syncing transforms and fields, moves, write-back, triggers
+    double groups = 0.0;   // the group solvers' contacts (see GroupSolver)
     int steps = 0;
+};
+
+// The game's own solver for the bodies of one contact group (a crowd of thousands): Bullet's
+// dynamics would spend more on them than everything else together. While one is set for a
+// group, the group's planar dynamic bodies are moved by the world itself (velocity times the
+// step, after the forces) and are kinematic objects to Bullet, which still reports their
+// triggers and answers queries about them but gives them no contacts: the solver owns them
+// all, walls and doors included. In every step, in this order:
+//   forces applied -> SolveVelocities(dt) -> the group's bodies moved -> SolvePositions(dt)
+//   -> Bullet's step for everything else.
+// Velocities and poses go through Rigidbody's methods as usual (a correction after the move
+// should use MovePosition: it is not a teleport).
+class GroupSolver {
+public:
+    virtual ~GroupSolver() = default;
+    virtual void SolveVelocities(float dt) = 0;
+    virtual void SolvePositions(float dt) = 0;
 };
 
 class PhysicsWorld : public SceneSystem {
@@ -64,6 +82,11 @@ public:
     int objectCount() const;
     // Broadphase pairs after the last step (tests: planar bodies do not pair with the floor).
     int pairCount() const;
+
+    // Sets (or with null, clears) the solver of the bodies of `contactGroup` (> 0); the bodies
+    // change hands at the next step. The solver must outlive its registration.
+    void SetGroupSolver(int contactGroup, GroupSolver* solver);
+    GroupSolver* groupSolver(int contactGroup) const;
 
     const PhysicsStepTimes& stepTimes() const { return times_; }
     void ResetStepTimes() { times_ = {}; }

@@ -22,11 +22,17 @@ namespace engine::detail {
 enum Group : int {
     kStaticSolid = 1 << 0,
     kStaticTrigger = 1 << 1,
-    kBodySolid = 1 << 2,    // a Rigidbody's own object (its solid colliders)
-    kBodyTrigger = 1 << 3,  // a trigger collider moving with a Rigidbody
+    kBodySolid = 1 << 2,     // a Rigidbody's own object (its solid colliders)
+    kBodyTrigger = 1 << 3,   // a trigger collider moving with a Rigidbody
+    kSteppedSolid = 1 << 4,  // a body its group's solver moves: it meets triggers only
 };
 constexpr int kMaskOfStatic = kBodySolid | kBodyTrigger;
 constexpr int kMaskOfBody = kStaticSolid | kStaticTrigger | kBodySolid | kBodyTrigger;
+constexpr int kMaskOfTrigger = kSteppedSolid;  // added to a trigger's mask
+// kStaticSolid stays in it for the queries, whose probes carry Bullet's default group (1): a
+// static solid's own mask leaves stepped bodies out.
+constexpr int kMaskOfStepped = kStaticSolid | kStaticTrigger | kBodyTrigger;
+static_assert(static_cast<int>(kStaticSolid) == static_cast<int>(btBroadphaseProxy::DefaultFilter));
 
 // The user index of a Bullet object says what its user pointer is.
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
@@ -51,6 +57,9 @@ struct ColliderRec {
     bool trigger = false;
     int layer = 0;
     ColliderShape applied;
+    Vec3 scale{1.f};  // the object's lossy scale `applied` was made with, from:
+    Vec3 localScale{1.f};
+    uint64_t parentSerial = 0;  // the parent's change serial then (0: no parent)
     Vec3 center{0.f};
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // stand-alone (static or trigger); null for a body's solid
@@ -78,6 +87,10 @@ struct BodyRec {
     bool teleport = true;  // next pose push jumps (a kinematic body does not sweep)
     // As applied to Bullet.
     bool kinematic = false;
+    // Moved by the world for its group's solver (see GroupSolver): a kinematic object to Bullet.
+    bool stepped = false;
+    Vec3 velocity{0.f}, angularVelocity{0.f};  // a stepped body's own (Bullet's are not used)
+    bool moved = false;                        // stepped: moved by this step, pose not yet pushed
     float mass = 1.f;
     uint32_t constraints = 0;
     bool planar = false;
@@ -86,6 +99,8 @@ struct BodyRec {
     float planeBottom = 0.f;   // planar: lowest point of its solid shapes (world y)
     float bottomOffset = 0.f;  // planar: planeBottom relative to the object's y
     bool awake = false;        // active when the last step began
+    // Bullet moves it: not kinematic, not stepped.
+    bool simulated() const { return !kinematic && !stepped; }
     bool aabbStale = false;    // moved by the last step; its broadphase box is the old pose's
     uint32_t solidLayers = 0;  // bit per layer of its solids
     uint64_t serial = ~0ull;   // transform serial last pushed or written back
@@ -150,6 +165,10 @@ struct WorldImpl {
     std::vector<std::unique_ptr<btCollisionShape>> graveyard;  // freed once no compound holds them
     std::vector<TriggerPair> overlaps;                         // after the last step, sorted
     uint64_t layerVersion = 0;
+    std::vector<std::pair<int, GroupSolver*>> groupSolvers;  // by contact group, in the order set
+    std::vector<BodyRec*> steppedBodies;                     // in body order, rebuilt when stale
+    bool steppedStale = true;
+    bool inStep = false;  // syncing for a step (not for a query)
     // Bullet boxes its bodies at the start of a step, before moving them: the boxes of the
     // bodies a step moved are refreshed only when something reads the broadphase before the
     // next step does it anyway.
@@ -173,6 +192,9 @@ struct WorldImpl {
     void Sync(bool scanFields, uint32_t queryLayers = ~0u);
     void ScanFields();
     void ProcessNode(Node& n);
+    // Whether the collider's lossy scale may differ from the one its shape was made with.
+    static bool ScaleMayHaveChanged(const ColliderRec& r);
+    static void NoteScale(ColliderRec& r, const Vec3& scale);
     void Bind(ColliderRec& r);
     void Unbind(ColliderRec& r);
     void BuildShape(ColliderRec& r, const ColliderShape& s);
@@ -184,7 +206,15 @@ struct WorldImpl {
     void PushBodyPose(BodyRec& b, bool stepFollows);
     void Readd(BodyRec& b);
     void ApplyVelocities(float dt);
+    // The stepped bodies: their list, their move by their velocities, their poses to Bullet.
+    const std::vector<BodyRec*>& SteppedBodies();
+    void MoveStepped(float dt);
+    void PushSteppedPoses();
+    // A pose the world moved a body to, into its transform (and, quietly, its own solids); a
+    // null rotation keeps the transform's own.
+    void WritePose(BodyRec& b, const Vec3& pos, const Quat* rot);
     void WriteBack();
+    GroupSolver* SolverOf(int contactGroup) const;
     void RefreshAabbs(uint32_t layers = ~0u);
     BodyRec* FindOwner(const Collider& c) const;
 

@@ -83,7 +83,7 @@ bool Rigidbody::isPlanar() const {
 }
 
 Vec3 Rigidbody::velocity() const {
-    if (rec_) return detail::ToVec(rec_->body->getLinearVelocity());
+    if (rec_) return rec_->stepped ? rec_->velocity : detail::ToVec(rec_->body->getLinearVelocity());
     return pendingVelocity_;
 }
 
@@ -94,12 +94,16 @@ void Rigidbody::SetVelocity(const Vec3& v) {
         return;
     }
     if (rec_->kinematic) return;  // a kinematic body's velocity comes from its moves
+    if (rec_->stepped) {
+        rec_->velocity = masked;
+        return;
+    }
     rec_->body->setLinearVelocity(detail::Bt(masked));
     if (masked != Vec3{0.f}) rec_->body->activate(true);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
-    if (rec_) return detail::ToVec(rec_->body->getAngularVelocity());
+    if (rec_) return rec_->stepped ? rec_->angularVelocity : detail::ToVec(rec_->body->getAngularVelocity());
     return pendingAngularVelocity_;
 }
 
@@ -110,6 +114,10 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
         return;
     }
     if (rec_->kinematic) return;
+    if (rec_->stepped) {
+        rec_->angularVelocity = masked;
+        return;
+    }
     rec_->body->setAngularVelocity(detail::Bt(masked));
     if (masked != Vec3{0.f}) rec_->body->activate(true);
 }
@@ -131,7 +139,7 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
             break;
     }
     rec_->hasForces = true;
-    rec_->body->activate(true);
+    if (rec_->simulated()) rec_->body->activate(true);
 }
 
 Vec3 Rigidbody::position() const {
@@ -159,15 +167,19 @@ void Rigidbody::MoveRotation(const Quat& q) {
 }
 
 bool Rigidbody::IsSleeping() const {
-    return rec_ && !rec_->kinematic && rec_->body->getActivationState() == ISLAND_SLEEPING;
+    return rec_ && rec_->simulated() && rec_->body->getActivationState() == ISLAND_SLEEPING;
 }
 
 void Rigidbody::WakeUp() {
-    if (rec_) rec_->body->activate(true);
+    if (rec_ && rec_->simulated()) rec_->body->activate(true);
 }
 
 void Rigidbody::Sleep() {
     if (!rec_ || rec_->kinematic) return;
+    if (rec_->stepped) {
+        rec_->velocity = rec_->angularVelocity = Vec3{0.f};
+        return;
+    }
     rec_->body->setLinearVelocity(btVector3(0, 0, 0));
     rec_->body->setAngularVelocity(btVector3(0, 0, 0));
     rec_->body->setActivationState(ISLAND_SLEEPING);

@@ -12,10 +12,11 @@ engine::Vec3 AvoidanceBehaviour::CalculateMove(FlockAgent&, const FlockContext& 
     const engine::Vec3 self = Horizontal(context.position);
     engine::Vec3 sum{0.f};
     int counted = 0;
+    // The squared distances come from the neighbour query (the same sum as SqrMagnitude of
+    // the offset), so only the neighbours inside the avoidance radius are read at all.
     for (int k = 0; k < context.size(); ++k) {
-        const engine::Vec3& other = context.NeighbourPosition(k);
-        if (engine::math::SqrMagnitude(other - context.position) < avoid) {
-            sum += self - other;
+        if (context.NeighbourSqrDistance(k) < avoid) {
+            sum += self - context.NeighbourPosition(k);
             ++counted;
         }
     }

@@ -1,29 +1,32 @@
 #pragma once
-// Robber against robber: the contacts of the crowd, solved by the crowd itself before every
-// physics step instead of by the physics world. Robbers are upright capsules on a flat floor,
-// so a contact is two discs in the ground plane; the pairs come from a neighbour grid built
-// over the colliding robbers, and the physics world keeps everything else (walls, doors,
-// cars, guards, triggers) — the robber bodies carry a contact group that tells it so.
+// The crowd's contacts, solved by the crowd itself: the physics world moves the robbers but
+// gives them no contacts (CrowdContacts is its solver of their contact group: see
+// engine::GroupSolver), so thousands of robbers never reach Bullet's solver. Robbers are
+// upright capsules on a flat floor: a contact is two discs in the ground plane, or a disc
+// against a wall's footprint.
 //
-// Each step, in pool order (so a run repeats exactly):
-//  - velocity: a few sweeps of sequential impulses over the pairs that touch or will touch
-//    within the step: no approach along the contact normal, Coulomb friction along it;
-//    an overlap is parted by a separating speed (a share of its depth per step);
-//  - walls: the solid boxes around the crowd (walls, door leaves) take part in the same sweeps
-//    as immovable discs' partners, so a crowd pressing on a wall is held by the wall through
-//    every row, as it is when the physics world solves everything together; the physics step
-//    that follows still has the last word on walls;
-//  - position (off by default): what still overlaps pushed apart directly.
-// Velocities and positions are written back only for robbers that changed. The boxes near the
+// Each physics step, in pool order (so a run repeats exactly):
+//  - velocities (after the step's forces): a few sweeps of sequential impulses over the pairs
+//    that touch or will touch within the step: no approach along the contact normal, Coulomb
+//    friction along it; an overlap is parted by a separating speed (a share of its depth per
+//    step). Walls, door leaves, guards and any other solid near the crowd take part as
+//    immovable partners, first in every sweep, so a crowd pressing on a wall is held through
+//    every row; a wall's reach grows with the robber's speed, so no robber steps into one;
+//  - robber pairs' positions (off by default): what still overlaps pushed apart directly;
+//  - after the world has moved the robbers: whatever still reaches into a solid (a door that
+//    closed on a robber, a row pushed into a wall) is put back out of it. Walls have the last
+//    word.
+// Velocities and positions are written back only for robbers that changed. The solids near the
 // crowd are looked up twice a second (their poses every step); otherwise nothing is allocated
 // once the arrays have grown to the crowd's size.
 #include <vector>
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/crowd/NeighbourGrid.h"
 
 namespace engine {
-class BoxCollider;
+class Collider;
 class Rigidbody;
 }  // namespace engine
 
@@ -31,7 +34,7 @@ namespace game {
 
 class FlockAgent;
 
-class CrowdContacts {
+class CrowdContacts final : public engine::GroupSolver {
 public:
     struct Settings {
         int iterations = 8;          // velocity sweeps per step
@@ -47,28 +50,37 @@ public:
     };
     Settings settings;
 
-    // Solves one step of `dt` seconds for the robbers of `pool` that collide: in play, with an
-    // enabled solid collider and a dynamic body of a non-zero contact group.
-    void Solve(const std::vector<engine::Ref<FlockAgent>>& pool, float dt);
+    // The pool whose robbers it solves: those in play, with an enabled solid collider and a
+    // dynamic body of a non-zero contact group. Null: none.
+    void Attach(const std::vector<engine::Ref<FlockAgent>>* pool) { pool_ = pool; }
+
+    // One physics step of `dt` seconds (called by the physics world, see engine::GroupSolver).
+    void SolveVelocities(float dt) override;
+    void SolvePositions(float dt) override;
 
     // Of the last Solve: robbers that took part, pairs within reach, pairs overlapping.
     int robberCount() const { return static_cast<int>(bodies_.size()); }
     int pairCount() const { return static_cast<int>(pairs_.size()); }
     int wallContactCount() const { return static_cast<int>(wallContacts_.size()); }
     int overlapCount() const { return overlaps_; }
+    // Robbers put back out of a solid after the last move.
+    int wallCorrections() const { return corrections_; }
 
 private:
-    // A solid box near the crowd, in the ground plane: centre, half axes (x, z) and its
-    // vertical span.
+    // A solid near the crowd, in the ground plane: a box (centre, half axes along u and v)
+    // rounded by `round` (an upright capsule or a sphere is a box of no size rounded by its
+    // radius), and its vertical span.
     struct Wall {
         engine::Vec2 c{0.f}, u{1.f, 0.f}, v{0.f, 1.f};
-        float hu = 0.f, hv = 0.f, bottom = 0.f, top = 0.f;
+        float hu = 0.f, hv = 0.f, round = 0.f, bottom = 0.f, top = 0.f;
     };
     struct WallContact {
         int i = 0;
+        int wall = 0;
         engine::Vec2 n{0.f};  // out of the wall
         float gap = 0.f;
         float normalImpulse = 0.f, frictionImpulse = 0.f;
+        float target = 0.f;  // normal speed aimed at (set for the step's sweeps)
     };
 
     struct Pair {
@@ -78,14 +90,21 @@ private:
         float frictionImpulse = 0.f;
         engine::Vec2 n{0.f};  // from j to i
         float gap = 0.f;      // distance minus radii at the start of the step
+        float target = 0.f;   // normal speed aimed at, and 1 / the pair's inverse masses
+        float invW = 0.f;     // (set for the step's sweeps; 0: nothing moves it)
     };
 
     void Gather(const std::vector<engine::Ref<FlockAgent>>& pool);
     void FindPairs();
-    void FindWallContacts(const std::vector<engine::Ref<FlockAgent>>& pool);
-    void SolveVelocities(float dt);
-    void SolvePositions();
+    void FindWallContacts(const std::vector<engine::Ref<FlockAgent>>& pool, float dt);
+    void LookUpSolids(const std::vector<engine::Ref<FlockAgent>>& pool);
+    void SweepVelocities(float dt);
+    void SeparatePairs();
     void WriteBack();
+    // Distance from a robber's disc to a wall (negative: inside by that much) and the way out.
+    static bool WallGap(const Wall& w, engine::Vec2 p, float r, engine::Vec2& n, float& gap);
+
+    const std::vector<engine::Ref<FlockAgent>>* pool_ = nullptr;
 
     std::vector<engine::Rigidbody*> bodies_;
     std::vector<engine::Vec3> start_;  // positions as read (y kept for the write-back)
@@ -97,13 +116,14 @@ private:
     std::vector<float> radius_;
     std::vector<float> invMass_;
     std::vector<Pair> pairs_;
-    std::vector<engine::Ref<engine::BoxCollider>> boxes_;  // near the crowd, at the last look-up
+    std::vector<engine::Ref<engine::Collider>> solids_;  // near the crowd, at the last look-up
     std::vector<Wall> walls_;
     std::vector<WallContact> wallContacts_;
     int stepsToRefresh_ = 0;
     std::vector<int> near_;
     NeighbourGrid grid_;
     int overlaps_ = 0;
+    int corrections_ = 0;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <vector>
 #include "engine/core/DataAsset.h"
 #include "engine/core/Math.h"
+#include "game/crowd/NeighbourGrid.h"
 
 namespace game {
 
@@ -19,6 +20,9 @@ public:
     engine::Vec3 position{0.f};           // the robber's own position (world)
     engine::Vec3 forward{0.f, 0.f, 1.f};  // the direction the robber's body faces
     std::vector<int> neighbours;          // pool indices, in pool order
+    // Beside each neighbour, its squared distance to `position` as the neighbour test computed
+    // it (the crowd's queries fill it; a context made by hand may leave it empty).
+    std::vector<float> sqrDistances;
 
     int size() const { return static_cast<int>(neighbours.size()); }
     bool empty() const { return neighbours.empty(); }
@@ -27,6 +31,11 @@ public:
     }
     const engine::Vec3& NeighbourForward(int k) const {
         return forwards_[neighbours[static_cast<size_t>(k)]];
+    }
+    // NeighbourDistanceSq(NeighbourPosition(k), position), from sqrDistances when it was filled.
+    float NeighbourSqrDistance(int k) const {
+        return sqrDistances.size() == neighbours.size() ? sqrDistances[static_cast<size_t>(k)]
+                                                        : NeighbourDistanceSq(NeighbourPosition(k), position);
     }
     // The neighbour's robber; null when the context was built without one (tests, benchmarks).
     FlockAgent* NeighbourAgent(int k) const {

@@ -3,6 +3,7 @@
 #include "engine/audio/Audio.h"
 #include "game/databank/Sfx.h"
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include "engine/core/Assert.h"
@@ -12,6 +13,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/platform/Analytics.h"
 #include "game/crowd/CrowdChecks.h"
 #include "game/crowd/CrowdRuntimeReference.h"
@@ -94,7 +97,12 @@ FlockAgent* FlockCore::CreateAgent(const Vec3* position, const engine::Quat* rot
     return agent;
 }
 
+void FlockCore::OnDisable() {
+    ReleaseContacts();
+}
+
 void FlockCore::OnDestroy() {
+    ReleaseContacts();
     if (!crowdReference) return;
     // The robbers go with this object: take them out of the shared lists, which outlive the scene.
     auto mine = [this](const engine::Ref<FlockAgent>& r) {
@@ -248,14 +256,30 @@ void FlockCore::AddAgent() {
 // ---- The crowd loop ----
 
 void FlockCore::FixedUpdate() {
-    if (!crowdReference) return;
-    if (!profile) {
-        contacts_.Solve(crowdReference->agents, engine::Time::fixedDeltaTime);
+    // The robbers' contacts are solved inside the physics step, by the solver of their group.
+    if (!crowdReference || contactsGroup_ != 0) return;
+    for (const auto& a : crowdReference->agents) {
+        const engine::Rigidbody* rb = a ? a->body() : nullptr;
+        if (!rb || rb->contactGroup <= 0) continue;
+        engine::Scene* s = scene();
+        if (!s) return;
+        auto& world = s->GetSystem<engine::PhysicsWorld>();
+        if (world.groupSolver(rb->contactGroup)) return;  // another crowd's: it keeps them
+        contactsGroup_ = rb->contactGroup;
+        contacts_.Attach(&crowdReference->agents);
+        world.SetGroupSolver(contactsGroup_, &contacts_);
         return;
     }
-    const double t0 = engine::Time::ThreadCpuSeconds();
-    contacts_.Solve(crowdReference->agents, engine::Time::fixedDeltaTime);
-    profile->contacts += engine::Time::ThreadCpuSeconds() - t0;
+}
+
+void FlockCore::ReleaseContacts() {
+    if (contactsGroup_ == 0) return;
+    if (engine::Scene* s = scene())
+        if (auto* world = s->FindSystem<engine::PhysicsWorld>();
+            world && world->groupSolver(contactsGroup_) == &contacts_)
+            world->SetGroupSolver(contactsGroup_, nullptr);
+    contacts_.Attach(nullptr);
+    contactsGroup_ = 0;
 }
 
 void FlockCore::Update() {
@@ -312,34 +336,68 @@ void FlockCore::CrowdStep() {
     }
 }
 
-// The same step as CrowdStep's loop, with its phases timed.
+namespace {
+
+// The steady clock in seconds. Each read costs tens of nanoseconds (the thread's processor clock
+// is a system call, ten times dearer), which is as much as a robber's query: the profiled step
+// measures that cost once and takes it off every interval it times.
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double SteadyReadCost() {
+    // The cheapest of a few batches of back-to-back reads: what a read costs when nothing
+    // interrupts it.
+    constexpr int kBatches = 8, kReads = 64;
+    double best = 1.0;
+    for (int b = 0; b < kBatches; ++b) {
+        const double t0 = SteadySeconds();
+        double last = t0;
+        for (int i = 0; i < kReads; ++i) last = SteadySeconds();
+        best = std::min(best, (last - t0) / kReads);
+    }
+    return best;
+}
+
+}  // namespace
+
+// The same step as CrowdStep's loop, with its phases timed. One clock read ends each interval
+// and starts the next, so every interval holds one read's cost, which is taken off.
 int FlockCore::ProfiledStep() {
+    if (profile->clockRead <= 0.0) profile->clockRead = SteadyReadCost();
+    const double read = profile->clockRead;
     int walking = 0;
-    using engine::Time;
     auto& alive = crowdReference->aliveAgents;
-    double t0 = Time::ThreadCpuSeconds();
+    double neighbours = 0.0, behaviours = 0.0, moves = 0.0;
+    const double start = SteadySeconds();
     BeginStep();
-    double t1 = Time::ThreadCpuSeconds();
-    profile->neighbours += t1 - t0;
+    double t = SteadySeconds();
+    neighbours += t - start - read;
     for (size_t i = 0; i < alive.size(); ++i) {
         FlockAgent* agent = alive[i].get();
         if (!agent) continue;
-        t0 = Time::ThreadCpuSeconds();
         GetNearbyAgents(*agent, currentAgentContext);
-        t1 = Time::ThreadCpuSeconds();
+        const double t1 = SteadySeconds();
         const Vec3 move =
             LimitMove(behaviour ? behaviour->CalculateMove(*agent, currentAgentContext, *this) * driveFactor
                                 : Vec3{0.f});
-        const double t2 = Time::ThreadCpuSeconds();
+        const double t2 = SteadySeconds();
         if (math::SqrMagnitude(move) > 0.25f * squareMaxSpeed) ++walking;
         agent->Move(move);
         WriteThrough(*agent);
-        const double t3 = Time::ThreadCpuSeconds();
-        profile->neighbours += t1 - t0;
-        profile->behaviours += t2 - t1;
-        profile->moves += t3 - t2;
+        const double t3 = SteadySeconds();
+        neighbours += t1 - t - read;
+        behaviours += t2 - t1 - read;
+        moves += t3 - t2 - read;
+        t = t3;
     }
     EndStep();
+    const double end = SteadySeconds();
+    moves += end - t - read;
+    profile->neighbours += neighbours;
+    profile->behaviours += behaviours;
+    profile->moves += moves;
+    profile->step += end - start - read;
     ++profile->steps;
     return walking;
 }
@@ -369,6 +427,22 @@ void FlockCore::LevelFailed() {
 
 // ---- Neighbours ----
 
+void FlockCore::ReadPose(const engine::Transform& t, Vec3& position, Vec3& forward) {
+    if (!t.gameObject().parent()) {
+        const Vec3& p = t.localPosition();
+        const engine::Quat& q = t.localRotation();
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(q.w) &&
+            std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) {
+            // The matrix product adds zeros to each coordinate: only a -0 changes (to +0).
+            position = p + Vec3{0.f};
+            forward = q * Vec3{0.f, 0.f, 1.f};
+            return;
+        }
+    }
+    position = t.position();
+    forward = t.forward();
+}
+
 void FlockCore::BeginStep() {
     // A second step inside the first would rebuild the grid under the loop that reads it.
     LL_ASSERT(!inStep_, "crowd step entered twice");
@@ -383,9 +457,7 @@ void FlockCore::BeginStep() {
         poolAgents_[k] = a;
         if (a) {
             a->poolIndex = static_cast<int>(k);
-            const engine::Transform& t = a->transform();
-            poolPositions_[k] = t.position();
-            poolForwards_[k] = t.forward();
+            ReadPose(a->transform(), poolPositions_[k], poolForwards_[k]);
         } else {
             poolPositions_[k] = Vec3{nan};  // never anybody's neighbour
             poolForwards_[k] = Vec3{0.f};
@@ -406,9 +478,8 @@ int FlockCore::PoolIndexOf(const FlockAgent& agent) const {
 void FlockCore::WriteThrough(const FlockAgent& agent) {
     const int k = PoolIndexOf(agent);
     if (k < 0) return;
-    const engine::Transform& t = agent.transform();
-    const Vec3 p = t.position();
-    poolForwards_[static_cast<size_t>(k)] = t.forward();
+    Vec3 p;
+    ReadPose(agent.transform(), p, poolForwards_[static_cast<size_t>(k)]);
     if (!SameBits(p, poolPositions_[static_cast<size_t>(k)])) {
         poolPositions_[static_cast<size_t>(k)] = p;
         if (useNeighbourGrid) grid_.Update(k);
@@ -420,6 +491,7 @@ void FlockCore::GetNearbyAgents(const FlockAgent& agent, FlockContext& neighbour
     if (standalone) {
         if (!crowdReference) {
             neighbours.neighbours.clear();
+            neighbours.sqrDistances.clear();
             return;
         }
         BeginStep();
@@ -434,15 +506,17 @@ void FlockCore::GetNearbyAgents(const FlockAgent& agent, FlockContext& neighbour
         neighbours.forward = agent.transform().forward();
     }
     if (useNeighbourGrid)
-        grid_.Query(self, neighbours.position, neighbours.neighbours);
+        grid_.Query(self, neighbours.position, neighbours.neighbours, neighbours.sqrDistances);
     else
         NeighbourGrid::Scan(poolPositions_.data(), static_cast<int>(poolPositions_.size()),
-                            squareNeighbourRadius, self, neighbours.position, neighbours.neighbours);
+                            squareNeighbourRadius, self, neighbours.position, neighbours.neighbours,
+                            neighbours.sqrDistances);
     if (standalone) EndStep();
 }
 
 void FlockCore::GetNearbyAgentsPlain(const FlockAgent& agent, FlockContext& neighbours) {
     neighbours.neighbours.clear();
+    neighbours.sqrDistances.clear();
     if (!crowdReference) return;
     const auto& agents = crowdReference->agents;
     const size_t n = agents.size();
@@ -455,8 +529,10 @@ void FlockCore::GetNearbyAgentsPlain(const FlockAgent& agent, FlockContext& neig
         plainAgents_[k] = r;
         if (!r || r == &agent) continue;
         const Vec3 q = r->transform().position();
-        if (NeighbourDistanceSq(q, p) < squareNeighbourRadius) {
+        const float d2 = NeighbourDistanceSq(q, p);
+        if (d2 < squareNeighbourRadius) {
             neighbours.neighbours.push_back(static_cast<int>(k));
+            neighbours.sqrDistances.push_back(d2);
             plainPositions_[k] = q;
             plainForwards_[k] = r->transform().forward();
         }

@@ -27,14 +27,17 @@ class FlockAgent;
 class LevelsBank;
 class WayToGroupBehaviour;
 
-// Where a crowd step's time went, in processor seconds, summed over the steps since it was
-// cleared. Only measured while FlockCore::profile points at one (benchmarks): the clock reads
-// cost.
+// Where a crowd step's time went, in seconds, summed over the steps since it was cleared. Only
+// measured while FlockCore::profile points at one (benchmarks). The phases are read per robber
+// from the steady clock, whose own read cost (measured once, `clockRead`) is taken off every
+// interval, so they add up to the step. (The robbers' contacts are the physics step's: see
+// PhysicsStepTimes::groups.)
 struct CrowdStepTimes {
     double neighbours = 0.0;  // snapshot, grid and the queries
     double behaviours = 0.0;  // CalculateMove and the limit
     double moves = 0.0;       // Move and the write-through
-    double contacts = 0.0;    // robber against robber, before the physics steps
+    double step = 0.0;        // the whole crowd step (one pair of reads, its cost taken off)
+    double clockRead = 0.0;   // what one read of the steady clock costs, seconds
     int steps = 0;
 };
 
@@ -116,6 +119,11 @@ public:
     // each GetNearbyAgents takes its own snapshot).
     void BeginStep();
     void EndStep() { inStep_ = false; }
+    // t.position() and t.forward(), bit for bit, without rebuilding the world matrix of a root
+    // transform that has moved (the crowd step reads every robber right after physics moved it,
+    // and again after it turned): its world rotation is its local one, and the matrix product
+    // only adds zeros to its position.
+    static void ReadPose(const engine::Transform& t, engine::Vec3& position, engine::Vec3& forward);
 
     // The robbers a level needs from the pool: n per spawn point, n = robbersCount / points.
     static int RobbersNeeded(int robbersCount, int spawnPoints);
@@ -123,9 +131,11 @@ public:
     const std::string& BannerFor(LossCause cause) const;
 
     void Awake() override;
-    // Robber against robber, before each physics step (see CrowdContacts.h).
+    // Makes the crowd's contacts the physics world's solver of the robbers' contact group (see
+    // CrowdContacts.h), once robbers exist.
     void FixedUpdate() override;
     void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
@@ -149,6 +159,8 @@ private:
     NeighbourGrid grid_;
     bool inStep_ = false;
     CrowdContacts contacts_;
+    int contactsGroup_ = 0;  // the contact group contacts_ solves in the physics world, 0: none
+    void ReleaseContacts();
     bool lowDetail_ = false;  // what the pool's robbers were last told
     // The plain query's own arrays (only the neighbours' entries are filled).
     std::vector<FlockAgent*> plainAgents_;

@@ -1,7 +1,10 @@
 #include "game/crowd/NeighbourGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace game {
 namespace {
@@ -22,14 +25,45 @@ bool IsFinite(const engine::Vec3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// kLanes floats or ints at once, on whatever vector unit the target has (or none): the same
+// IEEE operations as the scalar code, lane by lane.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int32_t __attribute__((vector_size(16)));
+using U2 = uint64_t __attribute__((vector_size(16)));
+static_assert(sizeof(F4) == NeighbourGrid::kLanes * sizeof(float));
+
+template <class V, class T>
+V Load(const T* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+F4 Splat(float v) {
+    return F4{v, v, v, v};
+}
+
+// A neighbour as one sortable key: its pool index above the bits of its squared distance (a
+// distance that passed the test is finite and non-negative, so its bits are its own). The
+// query builds the keys by interleaving the two in a vector, low word first.
+static_assert(std::endian::native == std::endian::little);
+int KeyIndex(uint64_t k) {
+    return static_cast<int>(static_cast<uint32_t>(k >> 32));
+}
+float KeyDistance(uint64_t k) {
+    const uint32_t bits = static_cast<uint32_t>(k);
+    float d2;
+    std::memcpy(&d2, &bits, sizeof d2);
+    return d2;
+}
+
 // Neighbour lists are short and nearly sorted (runs of cells): insertion sort wins there.
-void SortIndices(std::vector<int>& v) {
-    if (v.size() > 48) {
-        std::sort(v.begin(), v.end());
+void SortKeys(uint64_t* v, size_t n) {
+    if (n > 48) {
+        std::sort(v, v + n);
         return;
     }
-    for (size_t i = 1; i < v.size(); ++i) {
-        const int x = v[i];
+    for (size_t i = 1; i < n; ++i) {
+        const uint64_t x = v[i];
         size_t k = i;
         while (k > 0 && v[k - 1] > x) {
             v[k] = v[k - 1];
@@ -46,6 +80,19 @@ void NeighbourGrid::Scan(const engine::Vec3* positions, int count, float sqrRadi
     out.clear();
     for (int j = 0; j < count; ++j)
         if (j != self && NeighbourDistanceSq(positions[j], p) < sqrRadius) out.push_back(j);
+}
+
+void NeighbourGrid::Scan(const engine::Vec3* positions, int count, float sqrRadius, int self,
+                         const engine::Vec3& p, std::vector<int>& out, std::vector<float>& sqrDistances) {
+    out.clear();
+    sqrDistances.clear();
+    for (int j = 0; j < count; ++j) {
+        const float d2 = NeighbourDistanceSq(positions[j], p);
+        if (j != self && d2 < sqrRadius) {
+            out.push_back(j);
+            sqrDistances.push_back(d2);
+        }
+    }
 }
 
 void NeighbourGrid::Build(const engine::Vec3* positions, int count, float sqrRadius) {
@@ -129,8 +176,12 @@ void NeighbourGrid::Rebuild() {
     }
     for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
     const int placed = cellStart_[cells];
-    sortedIndex_.resize(static_cast<size_t>(placed));
-    sortedPos_.resize(static_cast<size_t>(placed));
+    const size_t padded = static_cast<size_t>(placed) + kLanes;
+    sortedIndex_.resize(padded);
+    sortedX_.resize(padded);
+    sortedY_.resize(padded);
+    sortedZ_.resize(padded);
+    keys_.resize(padded);
     next_.assign(cellStart_.begin(), cellStart_.end() - 1);
     for (int j = 0; j < count_; ++j) {
         const int c = cellOf_[static_cast<size_t>(j)];
@@ -138,10 +189,18 @@ void NeighbourGrid::Rebuild() {
             slotOf_[static_cast<size_t>(j)] = -1;
             continue;
         }
-        const int slot = next_[static_cast<size_t>(c)]++;
-        slotOf_[static_cast<size_t>(j)] = slot;
-        sortedIndex_[static_cast<size_t>(slot)] = j;
-        sortedPos_[static_cast<size_t>(slot)] = positions_[j];
+        const size_t slot = static_cast<size_t>(next_[static_cast<size_t>(c)]++);
+        slotOf_[static_cast<size_t>(j)] = static_cast<int>(slot);
+        sortedIndex_[slot] = j;
+        sortedX_[slot] = positions_[j].x;
+        sortedY_[slot] = positions_[j].y;
+        sortedZ_[slot] = positions_[j].z;
+    }
+    // The padding is nobody: NaN fails every comparison.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (size_t k = static_cast<size_t>(placed); k < padded; ++k) {
+        sortedIndex_[k] = -1;
+        sortedX_[k] = sortedY_[k] = sortedZ_[k] = nan;
     }
 }
 
@@ -157,45 +216,83 @@ void NeighbourGrid::Update(int j) {
         dirty_ = true;  // moved to another cell: rebuilt before the next query
         return;
     }
-    sortedPos_[static_cast<size_t>(slot)] = p;
+    sortedX_[static_cast<size_t>(slot)] = p.x;
+    sortedY_[static_cast<size_t>(slot)] = p.y;
+    sortedZ_[static_cast<size_t>(slot)] = p.z;
+}
+
+size_t NeighbourGrid::Collect(int self, const engine::Vec3& p) {
+    const int cx = CellX(p.x), cz = CellZ(p.z);
+    const int x0 = std::max(cx - kCellsPerRadius, 0), x1 = std::min(cx + kCellsPerRadius, nx_ - 1);
+    const int z0 = std::max(cz - kCellsPerRadius, 0), z1 = std::min(cz + kCellsPerRadius, nz_ - 1);
+    const float px = p.x, py = p.y, pz = p.z, r2 = sqrRadius_;
+    const int* index = sortedIndex_.data();
+    const float* xs = sortedX_.data();
+    const float* ys = sortedY_.data();
+    const float* zs = sortedZ_.data();
+    // The cells of one row of the block are contiguous in the sorted arrays. Candidates are
+    // tested kLanes at a time (the padding covers the read past a row's end, whose lanes are
+    // masked), and each lane's key is written and kept only when it passes: no branch per
+    // candidate to mispredict, and no trip through memory between the test and the packing.
+    const F4 px4 = Splat(px), py4 = Splat(py), pz4 = Splat(pz), r24 = Splat(r2);
+    const I4 lanes = {0, 1, 2, 3};
+    uint64_t* dst = keys_.data();
+    size_t kept = 0;
+    for (int z = z0; z <= z1; ++z) {
+        const size_t row = static_cast<size_t>(z) * static_cast<size_t>(nx_);
+        const int begin = cellStart_[row + static_cast<size_t>(x0)];
+        const int end = cellStart_[row + static_cast<size_t>(x1) + 1];
+        for (int k = begin; k < end; k += kLanes) {
+            const size_t s = static_cast<size_t>(k);
+            // NeighbourDistanceSq's sum, in its order, lane by lane.
+            const F4 dx = Load<F4>(xs + s) - px4, dy = Load<F4>(ys + s) - py4, dz = Load<F4>(zs + s) - pz4;
+            const F4 d2 = dx * dx + dy * dy + dz * dz;
+            const I4 j = Load<I4>(index + s);
+            const I4 ok = (d2 < r24) & (j != self) & (lanes < end - k);
+            const I4 bits = reinterpret_cast<I4>(d2);
+            const U2 lo = reinterpret_cast<U2>(__builtin_shufflevector(bits, j, 0, 4, 1, 5));
+            const U2 hi = reinterpret_cast<U2>(__builtin_shufflevector(bits, j, 2, 6, 3, 7));
+            // A pass is -1.
+            dst[kept] = lo[0];
+            kept -= static_cast<size_t>(static_cast<ptrdiff_t>(ok[0]));
+            dst[kept] = lo[1];
+            kept -= static_cast<size_t>(static_cast<ptrdiff_t>(ok[1]));
+            dst[kept] = hi[0];
+            kept -= static_cast<size_t>(static_cast<ptrdiff_t>(ok[2]));
+            dst[kept] = hi[1];
+            kept -= static_cast<size_t>(static_cast<ptrdiff_t>(ok[3]));
+        }
+    }
+    SortKeys(dst, kept);
+    return kept;
 }
 
 void NeighbourGrid::Query(int self, const engine::Vec3& p, std::vector<int>& out) {
     if (dirty_) Rebuild();
-    out.clear();
-    if (mode_ == Mode::Empty) return;
     if (mode_ == Mode::Scan) {
         Scan(positions_, count_, sqrRadius_, self, p, out);
         return;
     }
-    if (!IsFinite(p)) return;  // every distance to it is NaN or infinite
-    const int cx = CellX(p.x), cz = CellZ(p.z);
-    const int x0 = std::max(cx - kCellsPerRadius, 0), x1 = std::min(cx + kCellsPerRadius, nx_ - 1);
-    const int z0 = std::max(cz - kCellsPerRadius, 0), z1 = std::min(cz + kCellsPerRadius, nz_ - 1);
-    // The cells of one row of the block are contiguous in the sorted arrays.
-    int begin[2 * kCellsPerRadius + 1], end[2 * kCellsPerRadius + 1];
-    size_t candidates = 0;
-    const int rows = z1 - z0 + 1;
-    for (int r = 0; r < rows; ++r) {
-        const size_t row = static_cast<size_t>(z0 + r) * static_cast<size_t>(nx_);
-        begin[r] = cellStart_[row + static_cast<size_t>(x0)];
-        end[r] = cellStart_[row + static_cast<size_t>(x1) + 1];
-        candidates += static_cast<size_t>(end[r] - begin[r]);
+    // Every distance to a non-finite point is NaN or infinite.
+    const size_t kept = mode_ == Mode::Grid && IsFinite(p) ? Collect(self, p) : 0;
+    out.resize(kept);  // from the last list's size: only what grows is cleared first
+    for (size_t k = 0; k < kept; ++k) out[k] = KeyIndex(keys_[k]);
+}
+
+void NeighbourGrid::Query(int self, const engine::Vec3& p, std::vector<int>& out,
+                          std::vector<float>& sqrDistances) {
+    if (dirty_) Rebuild();
+    if (mode_ == Mode::Scan) {
+        Scan(positions_, count_, sqrRadius_, self, p, out, sqrDistances);
+        return;
     }
-    // Every candidate is written, and kept only when it passes (no branch to mispredict).
-    out.resize(candidates);
-    int* dst = out.data();
-    size_t kept = 0;
-    const float r2 = sqrRadius_;
-    for (int r = 0; r < rows; ++r)
-        for (int k = begin[r]; k < end[r]; ++k) {
-            const int j = sortedIndex_[static_cast<size_t>(k)];
-            dst[kept] = j;
-            kept += static_cast<size_t>((NeighbourDistanceSq(sortedPos_[static_cast<size_t>(k)], p) < r2) &
-                                        (j != self));
-        }
+    const size_t kept = mode_ == Mode::Grid && IsFinite(p) ? Collect(self, p) : 0;
     out.resize(kept);
-    SortIndices(out);
+    sqrDistances.resize(kept);
+    for (size_t k = 0; k < kept; ++k) {
+        out[k] = KeyIndex(keys_[k]);
+        sqrDistances[k] = KeyDistance(keys_[k]);
+    }
 }
 
 }  // namespace game

@@ -31,12 +31,17 @@ public:
     // Pool indices j != self with NeighbourDistanceSq(positions[j], p) < sqrRadius, ascending.
     // p is normally positions[self]; self may be -1 (no robber excluded).
     void Query(int self, const engine::Vec3& p, std::vector<int>& out);
+    // The same list, and beside each neighbour the squared distance the test computed for it
+    // (bit for bit NeighbourDistanceSq(positions[j], p)), so callers need not compute it again.
+    void Query(int self, const engine::Vec3& p, std::vector<int>& out, std::vector<float>& sqrDistances);
     // positions[j] was just rewritten; later queries see the new value.
     void Update(int j);
 
     // The plain scan over the same array (reference and fallback).
     static void Scan(const engine::Vec3* positions, int count, float sqrRadius, int self,
                      const engine::Vec3& p, std::vector<int>& out);
+    static void Scan(const engine::Vec3* positions, int count, float sqrRadius, int self,
+                     const engine::Vec3& p, std::vector<int>& out, std::vector<float>& sqrDistances);
 
     enum class Mode { Empty, Grid, Scan };
     Mode mode() const { return mode_; }
@@ -44,8 +49,15 @@ public:
     int cellsZ() const { return nz_; }
     float cellSize() const { return cell_; }
 
+    // Candidates are tested this many at a time; the sorted arrays carry as many entries of
+    // padding at their end, so a group may run past the last real one.
+    static constexpr int kLanes = 4;
+
 private:
     void Rebuild();
+    // The neighbours of p as (pool index << 32 | distance bits) keys, ascending, in keys_;
+    // returns how many.
+    size_t Collect(int self, const engine::Vec3& p);
     int CellX(float x) const;
     int CellZ(float z) const;
     int CellOf(const engine::Vec3& p) const { return CellZ(p.z) * nx_ + CellX(p.x); }
@@ -58,12 +70,15 @@ private:
 
     float minX_ = 0.f, minZ_ = 0.f, cell_ = 1.f, invCell_ = 1.f;
     int nx_ = 0, nz_ = 0;
-    std::vector<int> cellStart_;           // nx*nz + 1 offsets into the sorted arrays
-    std::vector<int> cellOf_;              // per pool index; -1 when outside the grid (non-finite)
-    std::vector<int> slotOf_;              // per pool index: its place in the sorted arrays
-    std::vector<int> sortedIndex_;         // pool indices grouped by cell, pool order inside a cell
-    std::vector<engine::Vec3> sortedPos_;  // their positions, for a cache-friendly query
-    std::vector<int> next_;                // counting-sort cursors
+    std::vector<int> cellStart_;  // nx*nz + 1 offsets into the sorted arrays
+    std::vector<int> cellOf_;     // per pool index; -1 when outside the grid (non-finite)
+    std::vector<int> slotOf_;     // per pool index: its place in the sorted arrays
+    // The robbers grouped by cell, pool order inside a cell, as contiguous columns (a query
+    // reads a row of cells as one run of each), kLanes entries of padding at the end.
+    std::vector<int> sortedIndex_;
+    std::vector<float> sortedX_, sortedY_, sortedZ_;
+    std::vector<int> next_;       // counting-sort cursors
+    std::vector<uint64_t> keys_;  // a query's neighbours as keys, then sorted
 };
 
 }  // namespace game

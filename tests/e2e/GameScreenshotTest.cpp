@@ -328,7 +328,7 @@ TEST_F(GameScreenshotTest, TheWinShowsTheRewardPopupOverTheVaultDoor) {
         return p[0] > 220 && p[1] > 170 && p[1] < 235 && p[2] < 130;
     };
     const Vec3 popup{0.f, 1.7f, 6.4f};  // the vault door of the room at z 7, the popup floating up
-    ASSERT_EQ(Run("--solve " + script + " --at-frame 1480", "popup.png"), 0) << Log();
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1457", "popup.png"), 0) << Log();
     const Image img = Load("popup.png");
     ASSERT_EQ(img.w, kWidth) << Log();
     const int shown = CountNear(img, popup, 30, popupGold);
@@ -404,7 +404,7 @@ TEST_F(CameraScreenshotTest, ASpreadCrowdBacksTheCameraOffAndStaysInView) {
 
 TEST_F(CameraScreenshotTest, TheEndingFramesTheDanceClearOfTheRoomLabel) {
     const std::string script = std::string(LL_SOURCE_DIR) + "/assets/solutions/heist_01.json";
-    ASSERT_EQ(Run("--solve " + script + " --at-frame 1570", "dance.png"), 0) << Log();
+    ASSERT_EQ(Run("--solve " + script + " --at-frame 1547", "dance.png"), 0) << Log();
     const Image img = Load("dance.png");
     ASSERT_EQ(img.w, kWidth) << Log();
     EXPECT_EQ(ComponentOf("CameraRig/Shake/Views", "CameraMixer")["weights"],

@@ -3,6 +3,9 @@
 // physics world did, never let one through a wall, and repeat a run exactly.
 #include <cmath>
 #include <cstring>
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "tests/game/crowd/CrowdFixture.h"
 
 namespace crowdtest {
@@ -100,6 +103,67 @@ TEST_F(CrowdContactsTest, SeparatesAPackedCrowdAsWellAsThePhysicsWorldAndKeepsIt
             << "physics world " << old.meanOverlap << ", crowd " << ours.meanOverlap;
         // Walls hold: a centre never gets past the wall's face by more than a few centimetres.
         EXPECT_LT(ours.outside, -kRadius + 0.05f) << "physics world " << old.outside;
+        TearDown();
+        SetUp();
+    }
+}
+
+// Solids that are not walls: a door leaf sliding shut across a doorway full of robbers, and a
+// guard (a kinematic capsule) walking into a crowd standing at its goal. Nobody is left inside.
+struct SolidCase {
+    const char* name;
+    bool door;  // otherwise a guard
+};
+const SolidCase kSolidCases[] = {{"a door closing on them", true}, {"a guard walking into them", false}};
+
+TEST_F(CrowdContactsTest, MovingSolidsPushRobbersOutOfTheirWay) {
+    for (const SolidCase& c : kSolidCases) {
+        SCOPED_TRACE(c.name);
+        game::FlockCore* core = MakeCore(9);
+        const int g = groups->CreateNewGroup({0.f, 0.f, 0.f}, 0.5f, {}, {Vec3{0.f}});
+        for (int i = 0; i < 9; ++i) {
+            game::FlockAgent* a = crowd->agents[static_cast<size_t>(i)].get();
+            a->Spawn({0.7f * static_cast<float>(i % 3 - 1), 0.f, 0.7f * static_cast<float>(i / 3 - 1)},
+                     engine::Quat{1.f, 0.f, 0.f, 0.f});
+            a->groupIndex = g;
+            crowd->aliveAgents.emplace_back(a);
+        }
+        core->insideLevel = true;
+        engine::GameObject& solid = scene->CreateGameObject("Solid");
+        solid.SetLayer(engine::Layers::NameToLayer("Walls"));
+        auto* rb = solid.AddComponent<engine::Rigidbody>();
+        rb->isKinematic = true;
+        rb->useGravity = false;
+        const float half = c.door ? 0.15f : 0.35f;  // the leaf's half thickness, the guard's radius
+        if (c.door) {
+            solid.AddComponent<engine::BoxCollider>()->size = Vec3{3.f, 1.5f, 2.f * half};
+        } else {
+            auto* capsule = solid.AddComponent<engine::CapsuleCollider>();
+            capsule->radius = half;
+            capsule->height = 1.7f;
+            capsule->center = Vec3{0.f, 0.85f, 0.f};
+        }
+        // From the side, across the middle row, at a door's or a walker's pace.
+        const float speed = c.door ? 3.f : 1.5f;
+        const float y = c.door ? 0.75f : 0.f;
+        float x = -4.f;
+        solid.transform().SetPosition({x, y, 0.f});
+        Step(2);
+        for (int f = 0; f < 120 && x < (c.door ? 0.f : 4.f); ++f) {
+            x = std::min(x + speed * kFrame, c.door ? 0.f : 4.f);
+            rb->MovePosition({x, y, 0.f});
+            Step();
+        }
+        Step(30);
+        for (int i = 0; i < 9; ++i) {
+            const Vec3 p = crowd->agents[static_cast<size_t>(i)]->transform().position();
+            // Distance from the solid's footprint: a leaf 3 long, or the guard's disc.
+            const float gap = c.door ? std::hypot(std::max(std::fabs(p.x - x) - 1.5f, 0.f),
+                                                  std::max(std::fabs(p.z) - half, 0.f))
+                                     : std::hypot(p.x - x, p.z) - half;
+            EXPECT_GE(gap, kRadius - 0.03f) << "robber " << i << " at " << p.x << ", " << p.z;
+        }
+        EXPECT_GT(core->contacts().wallContactCount(), 0);
         TearDown();
         SetUp();
     }

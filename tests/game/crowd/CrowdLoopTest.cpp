@@ -1,6 +1,7 @@
 // The crowd loop as a whole: every robber's neighbours (list, order, positions, forwards) are
 // what a plain scan of the live pool gives at that moment of the loop, with dead and hidden
-// robbers in the pool and robbers turning as the loop goes; and a settled group stands still.
+// robbers in the pool and robbers turning as the loop goes, their squared distances too; and a
+// settled group stands still.
 #include "CrowdFixture.h"
 #include "game/crowd/NeighbourGrid.h"
 
@@ -20,7 +21,12 @@ public:
     Vec3 CalculateMove(FlockAgent& agent, const FlockContext& context, FlockCore& core) override {
         ++calls;
         core.GetNearbyAgentsPlain(agent, plain_);
+        // The squared distances the query hands the behaviours, bit for bit the plain scan's.
         const bool same = context.neighbours == plain_.neighbours &&
+                          context.sqrDistances.size() == context.neighbours.size() &&
+                          plain_.sqrDistances.size() == plain_.neighbours.size() &&
+                          std::memcmp(context.sqrDistances.data(), plain_.sqrDistances.data(),
+                                      context.sqrDistances.size() * sizeof(float)) == 0 &&
                           SameBits(context.position, plain_.position) &&
                           SameBits(context.forward, plain_.forward);
         bool sameValues = true;

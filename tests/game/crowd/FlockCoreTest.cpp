@@ -1,6 +1,8 @@
 // The crowd manager: the pool, spawning around the level's spawn points, the reset between
 // levels, the speed limit of the crowd loop and the pool-size check.
+#include <cstring>
 #include <fstream>
+#include <random>
 #include "CrowdFixture.h"
 #include "engine/ui/Text.h"
 #include "engine/anim/ClipPlayer.h"
@@ -246,6 +248,39 @@ TEST_F(FlockCoreTest, TheCrowdLoopLimitsMovesToMaxSpeed) {
         EXPECT_NEAR(got.z, c.expected.z, 1e-6f);
     }
     EXPECT_EQ(core->LimitMove(Vec3{3.f, 0.f, 4.f}), (Vec3{3.f, 0.f, 4.f})) << "bit for bit";
+}
+
+// The crowd step reads each robber's pose without rebuilding its world matrix; it must read the
+// very bits the transform gives, for root transforms (zeros of either sign, huge and tiny
+// coordinates, any rotation, a scale) and for one under a parent, moved or not since last read.
+TEST_F(FlockCoreTest, ReadPoseGivesTheTransformsBits) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coord(-50.f, 50.f), unit(-1.f, 1.f), scale(0.1f, 3.f);
+    engine::GameObject& parent = scene->CreateGameObject("Parent");
+    parent.transform().SetLocal({1.5f, -2.f, 0.25f}, engine::math::Euler(10.f, 40.f, -5.f), Vec3{2.f});
+    const std::vector<Vec3> special = {
+        {0.f, 0.f, 0.f}, {-0.f, -0.f, -0.f}, {-0.f, 0.f, 3.f}, {1e30f, -1e-30f, 5.f}, {-7.f, -0.f, 1e-40f}};
+    int checked = 0;
+    for (int i = 0; i < 400; ++i) {
+        const bool child = i % 5 == 4;
+        engine::GameObject& go = scene->CreateGameObject("Pose", child ? &parent : nullptr);
+        const Vec3 p = static_cast<size_t>(i) < special.size() ? special[static_cast<size_t>(i)]
+                                                               : Vec3{coord(rng), coord(rng), coord(rng)};
+        const engine::Quat q = glm::normalize(engine::Quat{unit(rng), unit(rng), unit(rng), unit(rng)});
+        for (int move = 0; move < 2; ++move) {
+            go.transform().SetLocal(move ? p * 0.5f : p, q, Vec3{scale(rng)});
+            if (i % 2) (void)go.transform().position();  // clean before the read, or dirty
+            Vec3 pos, fwd;
+            FlockCore::ReadPose(go.transform(), pos, fwd);
+            const Vec3 wantPos = go.transform().position(), wantFwd = go.transform().forward();
+            ASSERT_EQ(std::memcmp(&pos, &wantPos, sizeof pos), 0)
+                << "pose " << i << (child ? " (child)" : "") << ": " << engine::math::ToString(pos) << " vs "
+                << engine::math::ToString(wantPos);
+            ASSERT_EQ(std::memcmp(&fwd, &wantFwd, sizeof fwd), 0) << "pose " << i;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 800);
 }
 
 }  // namespace

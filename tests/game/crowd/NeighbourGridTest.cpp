@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include "EngineTest.h"
@@ -27,17 +28,48 @@ std::vector<int> Oracle(const std::vector<Vec3>& pos, float r2, int self) {
     return out;
 }
 
-// Every robber's list from the grid equals the scan's, and both equal the oracle's.
+// The oracle's squared distance of each of its neighbours, as bits.
+std::vector<uint32_t> OracleDistanceBits(const std::vector<Vec3>& pos, const std::vector<int>& list,
+                                         int self) {
+    std::vector<uint32_t> out;
+    const Vec3& p = pos[static_cast<size_t>(self)];
+    for (int j : list) {
+        const Vec3& q = pos[static_cast<size_t>(j)];
+        const float dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+        const float d2 = (dx * dx + dy * dy) + dz * dz;
+        uint32_t bits;
+        std::memcpy(&bits, &d2, sizeof bits);
+        out.push_back(bits);
+    }
+    return out;
+}
+
+std::vector<uint32_t> Bits(const std::vector<float>& v) {
+    std::vector<uint32_t> out(v.size());
+    if (!v.empty()) std::memcpy(out.data(), v.data(), v.size() * sizeof(float));
+    return out;
+}
+
+// Every robber's list from the grid equals the scan's, and both equal the oracle's; so do the
+// squared distances handed out with the lists, bit for bit.
 void ExpectSameAsScan(NeighbourGrid& grid, const std::vector<Vec3>& pos, float r2, const char* what) {
-    std::vector<int> a, b;
+    std::vector<int> a, b, c, d;
+    std::vector<float> da, db;
     const int n = static_cast<int>(pos.size());
     for (int i = 0; i < n; ++i) {
-        grid.Query(i, pos[static_cast<size_t>(i)], a);
-        NeighbourGrid::Scan(pos.data(), n, r2, i, pos[static_cast<size_t>(i)], b);
-        ASSERT_EQ(a, b) << what << ": robber " << i << " at "
-                        << engine::math::ToString(pos[static_cast<size_t>(i)]);
-        ASSERT_EQ(b, Oracle(pos, r2, i))
-            << what << ": robber " << i << " at " << engine::math::ToString(pos[static_cast<size_t>(i)]);
+        const Vec3& p = pos[static_cast<size_t>(i)];
+        grid.Query(i, p, a);
+        NeighbourGrid::Scan(pos.data(), n, r2, i, p, b);
+        ASSERT_EQ(a, b) << what << ": robber " << i << " at " << engine::math::ToString(p);
+        const std::vector<int> want = Oracle(pos, r2, i);
+        ASSERT_EQ(b, want) << what << ": robber " << i << " at " << engine::math::ToString(p);
+        grid.Query(i, p, c, da);
+        NeighbourGrid::Scan(pos.data(), n, r2, i, p, d, db);
+        ASSERT_EQ(c, want) << what << ": robber " << i << ", with distances";
+        ASSERT_EQ(d, want) << what << ": robber " << i << ", scan with distances";
+        const std::vector<uint32_t> wantBits = OracleDistanceBits(pos, want, i);
+        ASSERT_EQ(Bits(da), wantBits) << what << ": robber " << i;
+        ASSERT_EQ(Bits(db), wantBits) << what << ": robber " << i;
     }
 }
 
@@ -165,10 +197,12 @@ TEST(NeighbourGrid, PositionsRewrittenDuringAStepAreSeenByLaterQueries) {
     NeighbourGrid grid;
     grid.Build(pos.data(), 300, 2.25f);
     std::vector<int> a, b;
+    std::vector<float> da;
     for (int i = 0; i < 300; ++i) {
-        grid.Query(i, pos[static_cast<size_t>(i)], a);
+        grid.Query(i, pos[static_cast<size_t>(i)], a, da);
         NeighbourGrid::Scan(pos.data(), 300, 2.25f, i, pos[static_cast<size_t>(i)], b);
         ASSERT_EQ(a, b) << "robber " << i;
+        ASSERT_EQ(Bits(da), OracleDistanceBits(pos, b, i)) << "robber " << i;
         // Some robbers move a little, some across cells, some far out of the grid.
         Vec3& p = pos[static_cast<size_t>(i)];
         if (i % 3 == 0) p += Vec3{step(rng) * 0.01f, 0.f, 0.f};
