@@ -536,14 +536,18 @@ void WorldImpl::MoveStepped(float dt) {
         Transform& t = b->rb->transform();
         const Vec3 pos = t.position() + b->velocity * dt;
         b->moved = true;
+        const Quat rot = t.rotation();
         if (!turns) {
             WritePose(*b, pos, nullptr);  // the rotation as it is, to the bit
-            continue;
+        } else {
+            const float speed = glm::length(b->angularVelocity);
+            const Quat turned = glm::normalize(glm::angleAxis(speed * dt, b->angularVelocity / speed) * rot);
+            WritePose(*b, pos, &turned);
         }
-        const float speed = glm::length(b->angularVelocity);
-        const Quat rot =
-            glm::normalize(glm::angleAxis(speed * dt, b->angularVelocity / speed) * t.rotation());
-        WritePose(*b, pos, &rot);
+        // Bullet is told this pose after the group's corrections, unless one moved the body.
+        b->movedPos = pos;
+        b->movedRot = turns ? t.rotation() : rot;
+        b->movedSerial = b->serial;
     }
 }
 
@@ -552,8 +556,9 @@ void WorldImpl::PushSteppedPoses() {
         const Transform& t = b->rb->transform();
         if (!b->inWorld || (!b->moved && t.changeSerial() == b->serial)) continue;
         b->moved = false;
-        const Vec3 pos = t.position();
-        const Quat rot = t.rotation();
+        const bool asMoved = t.changeSerial() == b->movedSerial;
+        const Vec3 pos = asMoved ? b->movedPos : t.position();
+        const Quat rot = asMoved ? b->movedRot : t.rotation();
         const btTransform frame(Bt(rot), Bt(pos + rot * b->comOffset));
         b->body->setWorldTransform(frame);
         b->body->setInterpolationWorldTransform(frame);

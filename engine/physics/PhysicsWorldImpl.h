@@ -91,6 +91,9 @@ struct BodyRec {
     bool stepped = false;
     Vec3 velocity{0.f}, angularVelocity{0.f};  // a stepped body's own (Bullet's are not used)
     bool moved = false;                        // stepped: moved by this step, pose not yet pushed
+    Vec3 movedPos{0.f};                        // stepped: the world pose it was moved to, good
+    Quat movedRot{1, 0, 0, 0};                 // while the transform's serial is movedSerial
+    uint64_t movedSerial = ~0ull;
     float mass = 1.f;
     uint32_t constraints = 0;
     bool planar = false;
