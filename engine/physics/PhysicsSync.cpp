@@ -410,14 +410,9 @@ void WorldImpl::PushBodyPose(BodyRec& b, bool stepFollows) {
     }
     const Vec3 pos = t.position();
     const Quat rot = t.rotation();
-    const btTransform frame(Bt(rot), Bt(pos + rot * b.comOffset));
     btRigidBody& body = *b.body;
     if (b.stepped) {
-        // Pushes nothing (no contacts), so no sweep.
-        b.teleport = false;
-        b.serial = t.changeSerial();
-        body.setWorldTransform(frame);
-        body.setInterpolationWorldTransform(frame);
+        PlaceStepped(b, pos, rot, t.changeSerial());
         if (b.inWorld && stepFollows) {
             b.aabbStale = true;  // a query before the step boxes it first
             aabbsStale = true;
@@ -427,6 +422,7 @@ void WorldImpl::PushBodyPose(BodyRec& b, bool stepFollows) {
         }
         return;
     }
+    const btTransform frame(Bt(rot), Bt(pos + rot * b.comOffset));
     if (b.kinematic && !b.teleport) {
         // Bullet derives the sweep velocity from the last step's pose: it pushes what it meets.
         body.setWorldTransform(frame);
@@ -554,18 +550,22 @@ void WorldImpl::MoveStepped(float dt) {
 void WorldImpl::PushSteppedPoses() {
     for (BodyRec* b : steppedBodies) {
         const Transform& t = b->rb->transform();
-        if (!b->inWorld || (!b->moved && t.changeSerial() == b->serial)) continue;
+        const uint64_t serial = t.changeSerial();
+        if (!b->inWorld || (!b->moved && serial == b->serial)) continue;
         b->moved = false;
-        const bool asMoved = t.changeSerial() == b->movedSerial;
-        const Vec3 pos = asMoved ? b->movedPos : t.position();
-        const Quat rot = asMoved ? b->movedRot : t.rotation();
-        const btTransform frame(Bt(rot), Bt(pos + rot * b->comOffset));
-        b->body->setWorldTransform(frame);
-        b->body->setInterpolationWorldTransform(frame);
-        b->teleport = false;
-        b->serial = t.changeSerial();
+        const bool asMoved = serial == b->movedSerial;
+        PlaceStepped(*b, asMoved ? b->movedPos : t.position(), asMoved ? b->movedRot : t.rotation(), serial);
         world.updateSingleAabb(b->body.get());  // asleep to Bullet: it would not box it
     }
+}
+
+void WorldImpl::PlaceStepped(BodyRec& b, const Vec3& pos, const Quat& rot, uint64_t serial) {
+    // Pushes nothing (no contacts), so no sweep.
+    const btTransform frame(Bt(rot), Bt(pos + rot * b.comOffset));
+    b.body->setWorldTransform(frame);
+    b.body->setInterpolationWorldTransform(frame);
+    b.teleport = false;
+    b.serial = serial;
 }
 
 void WorldImpl::WritePose(BodyRec& b, const Vec3& pos, const Quat* rot) {

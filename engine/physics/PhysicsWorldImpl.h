@@ -213,6 +213,8 @@ struct WorldImpl {
     const std::vector<BodyRec*>& SteppedBodies();
     void MoveStepped(float dt);
     void PushSteppedPoses();
+    // A stepped body's pose into its Bullet object (not boxed: the caller boxes it or marks it stale).
+    void PlaceStepped(BodyRec& b, const Vec3& pos, const Quat& rot, uint64_t serial);
     // A pose the world moved a body to, into its transform (and, quietly, its own solids); a
     // null rotation keeps the transform's own.
     void WritePose(BodyRec& b, const Vec3& pos, const Quat* rot);
